@@ -1,0 +1,137 @@
+#include "db/BinaryValues.h"
+
+#include <QDateTime>
+#include <QtEndian>
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+enum : unsigned int {
+    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kMoney = 790,
+    kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kNumeric = 1700,
+};
+
+// Days from 1899-12-30 to 2000-01-01, the server's epoch.
+constexpr qint64 kServerEpochDays = 36526;
+constexpr qint64 kMsecsPerDay = 86400000;
+
+template <typename T>
+T readBig(const char* data)
+{
+    T value;
+    std::memcpy(&value, data, sizeof value);
+    return qFromBigEndian(value);
+}
+
+double readFloat8(const char* data)
+{
+    const quint64 bits = readBig<quint64>(data);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+double readFloat4(const char* data)
+{
+    const quint32 bits = readBig<quint32>(data);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// numeric: ndigits, weight, sign, dscale, then base-10000 digits; the decimal text goes
+// through from_chars so the double is the correctly rounded value.
+double readNumeric(const char* data, int length)
+{
+    const int ndigits = readBig<qint16>(data);
+    const int weight = readBig<qint16>(data + 2);
+    const quint16 sign = readBig<quint16>(data + 4);
+    if (sign == 0xC000)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (sign == 0xD000)
+        return std::numeric_limits<double>::infinity();
+    if (sign == 0xF000)
+        return -std::numeric_limits<double>::infinity();
+    if (ndigits == 0 || length < 8 + 2 * ndigits)
+        return 0.0;
+    std::string text = sign == 0x4000 ? "-0." : "0.";
+    char group[8];
+    for (int i = 0; i < ndigits; ++i) {
+        const int digit = readBig<qint16>(data + 8 + 2 * i);
+        std::snprintf(group, sizeof group, "%04d", digit);
+        text += group;
+    }
+    text += 'e' + std::to_string(4 * (weight + 1));
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+qint64 msecsFromServerMicros(qint64 micros)
+{
+    qint64 msecs = micros / 1000;
+    if (micros % 1000 < 0)
+        --msecs;
+    return msecs + kServerEpochDays * kMsecsPerDay;
+}
+}  // namespace
+
+void appendBinaryValue(ColumnStore& column, unsigned int typeOid, const char* data, int length)
+{
+    switch (column.storage()) {
+    case StorageClass::Text:
+        column.appendText(data, std::size_t(length));
+        return;
+    case StorageClass::Boolean:
+        column.appendInteger(length > 0 && data[0] != 0 ? 1 : 0);
+        return;
+    case StorageClass::Integer:
+        switch (typeOid) {
+        case kInt2: column.appendInteger(readBig<qint16>(data)); return;
+        case kInt4: column.appendInteger(readBig<qint32>(data)); return;
+        case kInt8: column.appendInteger(readBig<qint64>(data)); return;
+        }
+        break;
+    case StorageClass::Float:
+        switch (typeOid) {
+        case kFloat8: column.appendReal(readFloat8(data)); return;
+        case kFloat4: column.appendReal(readFloat4(data)); return;
+        case kNumeric: column.appendReal(readNumeric(data, length)); return;
+        case kMoney: column.appendReal(double(readBig<qint64>(data)) / 100.0); return;
+        }
+        break;
+    case StorageClass::Date:
+    case StorageClass::DateTime:
+        switch (typeOid) {
+        case kDate: {
+            const qint32 days = readBig<qint32>(data);
+            if (days == std::numeric_limits<qint32>::min() || days == std::numeric_limits<qint32>::max())
+                break;  // -infinity / infinity have no calendar day
+            column.appendMsecs((days + kServerEpochDays) * kMsecsPerDay);
+            return;
+        }
+        case kTime:
+            column.appendMsecs(readBig<qint64>(data) / 1000);
+            return;
+        case kTimestamp:
+        case kTimestamptz: {
+            const qint64 micros = readBig<qint64>(data);
+            if (micros == std::numeric_limits<qint64>::min() || micros == std::numeric_limits<qint64>::max())
+                break;
+            qint64 msecs = msecsFromServerMicros(micros);
+            if (typeOid == kTimestamptz) {
+                // The server sends UTC; the program shows local wall time.
+                const qint64 utcEpochMsecs = msecs - 25569 * kMsecsPerDay;
+                msecs = msecsFromDateTime(QDateTime::fromMSecsSinceEpoch(utcEpochMsecs).toLocalTime());
+            }
+            column.appendMsecs(msecs);
+            return;
+        }
+        }
+        break;
+    }
+    column.appendNull();
+}

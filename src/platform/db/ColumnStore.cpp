@@ -1,0 +1,175 @@
+#include "db/ColumnStore.h"
+
+#include <QDateTime>
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+constexpr qint64 kMsecsPerDay = 86400000;
+}
+
+qint64 msecsFromDate(QDate date)
+{
+    return kEpoch.daysTo(date) * kMsecsPerDay;
+}
+
+qint64 msecsFromDateTime(const QDateTime& dateTime)
+{
+    return msecsFromDate(dateTime.date()) + dateTime.time().msecsSinceStartOfDay();
+}
+
+QDate dateFromMsecs(qint64 msecs)
+{
+    qint64 days = msecs / kMsecsPerDay;
+    if (msecs % kMsecsPerDay < 0)
+        --days;
+    return kEpoch.addDays(days);
+}
+
+QDateTime dateTimeFromMsecs(qint64 msecs)
+{
+    const QDate day = dateFromMsecs(msecs);
+    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(int(msecs - msecsFromDate(day))));
+}
+
+void ColumnStore::reserve(std::size_t rows)
+{
+    nulls_.reserve(rows);
+    if (storage_ == StorageClass::Text) {
+        start_.reserve(rows);
+        length_.reserve(rows);
+    } else {
+        numbers_.reserve(rows);
+    }
+}
+
+void ColumnStore::clear()
+{
+    nulls_ = {};
+    numbers_ = {};
+    bytes_ = {};
+    start_ = {};
+    length_ = {};
+}
+
+std::string_view ColumnStore::utf8(std::size_t row) const
+{
+    return std::string_view(bytes_.data() + start_[row], length_[row]);
+}
+
+QVariant ColumnStore::value(std::size_t row, bool dateOnly) const
+{
+    if (isNull(row))
+        return QVariant();
+    switch (storage_) {
+    case StorageClass::Text: return text(row);
+    case StorageClass::Integer: return integer(row);
+    case StorageClass::Float: return real(row);
+    case StorageClass::Boolean: return boolean(row);
+    case StorageClass::Date:
+    case StorageClass::DateTime:
+        return dateOnly ? QVariant(dateFromMsecs(msecs(row))) : QVariant(dateTimeFromMsecs(msecs(row)));
+    }
+    return QVariant();
+}
+
+void ColumnStore::appendSlot()
+{
+    if (storage_ == StorageClass::Text) {
+        start_.push_back(bytes_.size());
+        length_.push_back(0);
+    } else {
+        numbers_.push_back(Number{0});
+    }
+}
+
+void ColumnStore::appendNull()
+{
+    nulls_.push_back(1);
+    appendSlot();
+}
+
+void ColumnStore::appendText(const char* data, std::size_t length)
+{
+    nulls_.push_back(0);
+    start_.push_back(bytes_.size());
+    length_.push_back(std::uint32_t(length));
+    bytes_.append(data, length);
+}
+
+void ColumnStore::appendInteger(qint64 value)
+{
+    nulls_.push_back(0);
+    numbers_.push_back(Number{value});
+}
+
+void ColumnStore::appendReal(double value)
+{
+    nulls_.push_back(0);
+    Number n;
+    n.d = value;
+    numbers_.push_back(n);
+}
+
+void ColumnStore::appendMsecs(qint64 value)
+{
+    appendInteger(value);
+}
+
+void ColumnStore::set(std::size_t row, const QVariant& value)
+{
+    nulls_[row] = value.isNull() ? 1 : 0;
+    switch (storage_) {
+    case StorageClass::Text: {
+        // Edits are rare: the new text goes to the end of the buffer.
+        const QByteArray bytes = value.isNull() ? QByteArray() : value.toString().toUtf8();
+        start_[row] = bytes_.size();
+        length_[row] = std::uint32_t(bytes.size());
+        bytes_.append(bytes.constData(), std::size_t(bytes.size()));
+        break;
+    }
+    case StorageClass::Integer:
+    case StorageClass::Boolean:
+        numbers_[row].i = value.isNull() ? 0 : value.toLongLong();
+        break;
+    case StorageClass::Float:
+        numbers_[row].d = value.isNull() ? 0.0 : value.toDouble();
+        break;
+    case StorageClass::Date:
+    case StorageClass::DateTime:
+        if (value.isNull())
+            numbers_[row].i = 0;
+        else if (value.typeId() == QMetaType::QDate)
+            numbers_[row].i = msecsFromDate(value.toDate());
+        else
+            numbers_[row].i = msecsFromDateTime(value.toDateTime());
+        break;
+    }
+}
+
+void ColumnStore::insertNull(std::size_t row)
+{
+    nulls_.insert(nulls_.begin() + std::ptrdiff_t(row), 1);
+    if (storage_ == StorageClass::Text) {
+        start_.insert(start_.begin() + std::ptrdiff_t(row), bytes_.size());
+        length_.insert(length_.begin() + std::ptrdiff_t(row), 0);
+    } else {
+        numbers_.insert(numbers_.begin() + std::ptrdiff_t(row), Number{0});
+    }
+}
+
+void ColumnStore::erase(std::size_t row)
+{
+    nulls_.erase(nulls_.begin() + std::ptrdiff_t(row));
+    if (storage_ == StorageClass::Text) {
+        start_.erase(start_.begin() + std::ptrdiff_t(row));
+        length_.erase(length_.begin() + std::ptrdiff_t(row));
+    } else {
+        numbers_.erase(numbers_.begin() + std::ptrdiff_t(row));
+    }
+}
+
+std::size_t ColumnStore::bytesUsed() const
+{
+    return nulls_.capacity() + numbers_.capacity() * sizeof(Number) + bytes_.capacity()
+         + start_.capacity() * sizeof(std::uint64_t) + length_.capacity() * sizeof(std::uint32_t);
+}

@@ -1,0 +1,127 @@
+#include "db/Connection.h"
+
+#include "app/Exception.h"
+
+#include <libpq-fe.h>
+
+namespace {
+const char* sslModeKeyword(SslMode mode)
+{
+    switch (mode) {
+    case SslMode::smDisable: return "disable";
+    case SslMode::smAllow: return "allow";
+    case SslMode::smPrefer: return "prefer";
+    case SslMode::smRequire: return "require";
+    }
+    return "prefer";
+}
+
+QString libpqMessage(PGconn* link)
+{
+    return QString::fromUtf8(PQerrorMessage(link)).trimmed();
+}
+}  // namespace
+
+PgConnection::PgConnection(const QString& name, QObject* parent) : QObject(parent)
+{
+    setObjectName(name);
+}
+
+PgConnection::~PgConnection()
+{
+    disconnect();
+}
+
+void PgConnection::setServer(const QString& server)
+{
+    if (server != server_) {
+        disconnect();
+        server_ = server;
+    }
+}
+
+void PgConnection::setPort(int port)
+{
+    if (port != port_) {
+        disconnect();
+        port_ = port;
+    }
+}
+
+void PgConnection::setDatabase(const QString& database)
+{
+    if (database != database_) {
+        disconnect();
+        database_ = database;
+    }
+}
+
+void PgConnection::setUsername(const QString& username)
+{
+    if (username != username_) {
+        disconnect();
+        username_ = username;
+    }
+}
+
+void PgConnection::setPassword(const QString& password)
+{
+    if (password != password_) {
+        disconnect();
+        password_ = password;
+    }
+}
+
+void PgConnection::setSslMode(SslMode mode)
+{
+    // The mode applies from the next connect; an open link keeps the mode it was made with.
+    sslMode_ = mode;
+}
+
+bool PgConnection::connected() const
+{
+    return link_ && PQstatus(link_) == CONNECTION_OK;
+}
+
+void PgConnection::disconnect()
+{
+    if (link_) {
+        PQfinish(link_);
+        link_ = nullptr;
+    }
+}
+
+bool PgConnection::dropIfBroken()
+{
+    if (link_ && PQstatus(link_) != CONNECTION_OK) {
+        disconnect();
+        return true;
+    }
+    return false;
+}
+
+PGconn* PgConnection::handle()
+{
+    if (connected())
+        return link_;
+    disconnect();
+
+    const QByteArray host = server_.toUtf8();
+    const QByteArray port = QByteArray::number(port_);
+    const QByteArray dbname = database_.toUtf8();
+    const QByteArray user = username_.toUtf8();
+    const QByteArray password = password_.toUtf8();
+    // An empty value is skipped by libpq: without a password its own password file applies.
+    const char* keywords[] = {"host", "port", "dbname", "user", "password", "sslmode",
+                              "client_encoding", "application_name", "connect_timeout", nullptr};
+    const char* values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
+                            password.constData(), sslModeKeyword(sslMode_), "UTF8", "Balvisto", "15", nullptr};
+    PGconn* link = PQconnectdbParams(keywords, values, 0);
+    if (PQstatus(link) != CONNECTION_OK) {
+        const QString message = libpqMessage(link);
+        PQfinish(link);
+        throw EDatabaseError(message);
+    }
+    link_ = link;
+    return link_;
+}

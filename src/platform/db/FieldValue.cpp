@@ -1,0 +1,102 @@
+#include "db/FieldValue.h"
+
+#include "app/Exception.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+[[noreturn]] void notAValue(const QString& text, const QString& kind)
+{
+    throw EDatabaseError(QStringLiteral("'%1' is not a valid %2 value").arg(text, kind));
+}
+
+double toFloat(const QString& text)
+{
+    bool ok = false;
+    double value = QLocale().toDouble(text, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+        notAValue(text, QStringLiteral("floating point"));
+    return value;
+}
+
+QDate toDate(const QString& text)
+{
+    for (const QDate date : {QLocale().toDate(text, QLocale::ShortFormat), QDate::fromString(text, Qt::ISODate)}) {
+        if (date.isValid())
+            return date;
+    }
+    notAValue(text, QStringLiteral("date"));
+}
+
+QDateTime toDateTime(const QString& text)
+{
+    for (const QDateTime& dt : {QLocale().toDateTime(text, QLocale::ShortFormat), QDateTime::fromString(text, Qt::ISODate)}) {
+        if (dt.isValid())
+            return dt;
+    }
+    return QDateTime(toDate(text), QTime(0, 0));
+}
+}  // namespace
+
+QVariant fieldValueOf(const FieldDef& field, const QVariant& given)
+{
+    if (given.isNull())
+        return QVariant();
+    const StorageClass storage = storageClassOf(field.type);
+    const bool isText = given.typeId() == QMetaType::QString;
+    const QString text = isText ? given.toString().trimmed() : QString();
+    if (storage != StorageClass::Text && isText && text.isEmpty())
+        return QVariant();
+
+    switch (storage) {
+    case StorageClass::Text:
+        return given.toString();
+    case StorageClass::Integer: {
+        if (!isText)
+            return given.toLongLong();
+        bool ok = false;
+        const qint64 value = QLocale().toLongLong(text, &ok);
+        if (ok)
+            return value;
+        const qint64 plain = text.toLongLong(&ok);
+        if (!ok)
+            notAValue(text, QStringLiteral("integer"));
+        return plain;
+    }
+    case StorageClass::Float:
+        return isText ? toFloat(text) : given.toDouble();
+    case StorageClass::Boolean:
+        if (!isText)
+            return given.toBool();
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+        notAValue(text, QStringLiteral("boolean"));
+    case StorageClass::Date:
+        if (given.typeId() == QMetaType::QDateTime)
+            return given.toDateTime().date();
+        return isText ? toDate(text) : given.toDate();
+    case StorageClass::DateTime:
+        if (given.typeId() == QMetaType::QDate)
+            return QDateTime(given.toDate(), QTime(0, 0));
+        return isText ? toDateTime(text) : given.toDateTime();
+    }
+    return given;
+}
+
+bool sameFieldValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    return a == b;
+}

@@ -1,0 +1,110 @@
+#include "db/NamedParameters.h"
+
+namespace {
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isNamePart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Index just past a quoted run that starts at `i` with `quote`; a doubled quote stays
+// inside, and with `backslashEscapes` so does an escaped one.
+qsizetype skipQuoted(const QString& s, qsizetype i, QChar quote, bool backslashEscapes)
+{
+    for (++i; i < s.size(); ++i) {
+        if (backslashEscapes && s[i] == QLatin1Char('\\')) {
+            ++i;
+        } else if (s[i] == quote) {
+            if (i + 1 < s.size() && s[i + 1] == quote)
+                ++i;
+            else
+                return i + 1;
+        }
+    }
+    return s.size();
+}
+
+qsizetype skipBlockComment(const QString& s, qsizetype i)
+{
+    int depth = 0;
+    while (i < s.size()) {
+        if (s.mid(i, 2) == QLatin1String("/*")) {
+            ++depth;
+            i += 2;
+        } else if (s.mid(i, 2) == QLatin1String("*/")) {
+            i += 2;
+            if (--depth == 0)
+                return i;
+        } else {
+            ++i;
+        }
+    }
+    return s.size();
+}
+
+// A dollar quote $tag$...$tag$ starting at `i`, or -1 when `i` starts none.
+qsizetype skipDollarQuoted(const QString& s, qsizetype i)
+{
+    qsizetype j = i + 1;
+    while (j < s.size() && isNamePart(s[j]) && !s[j].isDigit())
+        ++j;
+    if (j >= s.size() || s[j] != QLatin1Char('$'))
+        return -1;
+    const QString tag = s.mid(i, j - i + 1);
+    const qsizetype end = s.indexOf(tag, j + 1);
+    return end < 0 ? s.size() : end + tag.size();
+}
+}  // namespace
+
+ServerSql toServerSql(const QString& sql)
+{
+    ServerSql out;
+    QStringList folded;
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        qsizetype next = i + 1;
+        if (c == QLatin1Char('\'')) {
+            const bool escapes = i > 0 && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e'))
+                              && (i < 2 || !isNamePart(sql[i - 2]));
+            next = skipQuoted(sql, i, c, escapes);
+        } else if (c == QLatin1Char('"')) {
+            next = skipQuoted(sql, i, c, false);
+        } else if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
+            next = sql.indexOf(QLatin1Char('\n'), i);
+            if (next < 0)
+                next = sql.size();
+        } else if (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*")) {
+            next = skipBlockComment(sql, i);
+        } else if (c == QLatin1Char('$') && (i == 0 || !isNamePart(sql[i - 1]))) {
+            const qsizetype end = skipDollarQuoted(sql, i);
+            if (end > 0)
+                next = end;
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':')) {
+                next = i + 2;  // a cast
+            } else if (i + 1 < sql.size() && isNameStart(sql[i + 1])) {
+                qsizetype end = i + 1;
+                while (end < sql.size() && isNamePart(sql[end]))
+                    ++end;
+                const QString name = sql.mid(i + 1, end - i - 1);
+                qsizetype number = folded.indexOf(name.toLower());
+                if (number < 0) {
+                    folded.append(name.toLower());
+                    out.names.append(name);
+                    number = folded.size() - 1;
+                }
+                out.text += QLatin1Char('$') + QString::number(number + 1);
+                i = end;
+                continue;
+            }
+        }
+        out.text += sql.mid(i, next - i);
+        i = next;
+    }
+    return out;
+}

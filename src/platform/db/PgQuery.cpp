@@ -1,0 +1,338 @@
+#include "db/PgQuery.h"
+
+#include "app/Exception.h"
+#include "db/BinaryValues.h"
+#include "db/Connection.h"
+#include "db/NamedParameters.h"
+#include "db/Statement.h"
+#include "db/WriteTarget.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+
+namespace {
+// Rows come through a cursor in batches, so that no more than one batch of the server's
+// result is held beside the typed columns.
+constexpr int kFetchBatch = 20000;
+
+// Thrown when the link was found broken before the query reached the server: safe to retry.
+struct LinkLostBeforeQuery {
+    QString message;
+};
+
+bool dateOnly(const Field& field)
+{
+    return field.dataType() == DataType::Date;
+}
+}  // namespace
+
+PgQuery::PgQuery(const QString& name, QObject* parent) : QObject(parent)
+{
+    setObjectName(name);
+}
+
+PgQuery::~PgQuery() = default;
+
+void PgQuery::setSQL(const QStringList& lines)
+{
+    close();
+    sql_ = lines;
+}
+
+Param& PgQuery::addParam(const QString& name, DataType type)
+{
+    params_.push_back(std::make_unique<Param>(name, type));
+    return *params_.back();
+}
+
+Field& PgQuery::addField(const FieldDef& def)
+{
+    fields_.push_back(std::make_unique<Field>(*this, int(fields_.size()), def));
+    return *fields_.back();
+}
+
+Param* PgQuery::findParam(const QString& name)
+{
+    for (auto& p : params_) {
+        if (p->name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    }
+    return nullptr;
+}
+
+Param& PgQuery::paramByName(const QString& name)
+{
+    if (Param* p = findParam(name))
+        return *p;
+    // Parameters named in the SQL exist even when not declared.
+    if (toServerSql(sqlText()).names.contains(name, Qt::CaseInsensitive))
+        return addParam(name, DataType::Unknown);
+    throw EDatabaseError(this->name() + QStringLiteral(": Parameter '") + name + QStringLiteral("' not found"));
+}
+
+Field* PgQuery::findField(const QString& name)
+{
+    for (auto& f : fields_) {
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    }
+    return nullptr;
+}
+
+Field& PgQuery::fieldByName(const QString& name)
+{
+    if (Field* f = findField(name))
+        return *f;
+    throw EDatabaseError(this->name() + QStringLiteral(": Field '") + name + QStringLiteral("' not found"));
+}
+
+// ---- opening -------------------------------------------------------------------------
+
+void PgQuery::open()
+{
+    if (active())
+        return;
+    if (!connection_)
+        throw EDatabaseError(name() + QStringLiteral(": No connection"));
+    fetch();
+    state_ = State::Browse;
+    current_ = columns_.empty() || columns_.front().size() == 0 ? -1 : 0;
+    bof_ = true;
+    eof_ = current_ < 0;
+    emit opened();
+    emit rowsReset();
+    emit stateChanged();
+    emit currentChanged(current_);
+}
+
+void PgQuery::fetch()
+{
+    try {
+        fetchOnce();
+    } catch (const LinkLostBeforeQuery&) {
+        // The server went away since the last use (a restart, say): connect again once.
+        try {
+            fetchOnce();
+        } catch (const LinkLostBeforeQuery& again) {
+            throw EDatabaseError(again.message);
+        }
+    }
+}
+
+void PgQuery::fetchOnce()
+{
+    PGconn* link = connection_->handle();
+    {
+        Result begin(PQexec(link, "begin"));
+        if (PQresultStatus(begin.get()) != PGRES_COMMAND_OK) {
+            const QString message = errorMessage(begin.get());
+            if (connection_->dropIfBroken())
+                throw LinkLostBeforeQuery{message};
+            throw EDatabaseError(message);
+        }
+    }
+
+    std::vector<ColumnStore> columns;
+    std::vector<unsigned int> tables;
+    std::vector<int> attributes;
+    try {
+        const ServerSql serverSql = toServerSql(sqlText());
+        std::vector<StatementParam> values;
+        for (const QString& name : serverSql.names) {
+            const Param& p = paramByName(name);
+            values.push_back(StatementParam{p.serverText(), p.typeOid()});
+        }
+        execute(*connection_, QStringLiteral("declare balvisto_rows binary no scroll cursor for ") + serverSql.text, values);
+
+        std::vector<int> source;  // result column of each field
+        std::vector<unsigned int> types;
+        bool bound = false;
+        for (;;) {
+            Result batch = execute(*connection_, QStringLiteral("fetch forward %1 from balvisto_rows").arg(kFetchBatch));
+            PGresult* r = batch.get();
+            if (!bound) {
+                for (const auto& field : fields_) {
+                    int column = -1;
+                    const QByteArray wanted = field->fieldName().toUtf8();
+                    for (int c = 0; c < PQnfields(r) && column < 0; ++c) {
+                        if (qstricmp(PQfname(r, c), wanted.constData()) == 0)
+                            column = c;
+                    }
+                    if (column < 0)
+                        throw EDatabaseError(name() + QStringLiteral(": Field '") + field->fieldName() + QStringLiteral("' not found"));
+                    const DataType actual = dataTypeOfColumn(PQftype(r, column), PQfmod(r, column));
+                    if (!fieldAccepts(field->dataType(), actual))
+                        throw EDatabaseError(name() + QStringLiteral(": Type mismatch for field '") + field->fieldName()
+                                             + QStringLiteral("', expecting: ") + dataTypeName(field->dataType())
+                                             + QStringLiteral(" actual: ") + dataTypeName(actual));
+                    source.push_back(column);
+                    types.push_back(PQftype(r, column));
+                    tables.push_back(PQftable(r, column));
+                    attributes.push_back(PQftablecol(r, column));
+                    columns.emplace_back(storageClassOf(field->dataType()));
+                }
+                bound = true;
+            }
+            const int rows = PQntuples(r);
+            for (std::size_t f = 0; f < columns.size(); ++f) {
+                ColumnStore& store = columns[f];
+                const int c = source[f];
+                store.reserve(store.size() + std::size_t(rows));
+                for (int row = 0; row < rows; ++row) {
+                    if (PQgetisnull(r, row, c))
+                        store.appendNull();
+                    else
+                        appendBinaryValue(store, types[f], PQgetvalue(r, row, c), PQgetlength(r, row, c));
+                }
+            }
+            if (rows < kFetchBatch)
+                break;
+        }
+        execute(*connection_, QStringLiteral("commit"));
+    } catch (...) {
+        if (connection_->connected())
+            Result(PQexec(connection_->handle(), "rollback"));
+        throw;
+    }
+    columns_ = std::move(columns);
+    columnTable_ = std::move(tables);
+    columnAttribute_ = std::move(attributes);
+    target_.reset();
+}
+
+void PgQuery::close()
+{
+    if (!active())
+        return;
+    columns_.clear();
+    buffer_.clear();
+    modified_ = false;
+    target_.reset();
+    state_ = State::Inactive;
+    current_ = -1;
+    eof_ = bof_ = true;
+    emit closed();
+    emit rowsReset();
+    emit stateChanged();
+    emit currentChanged(current_);
+}
+
+void PgQuery::refresh()
+{
+    requireActive();
+    requireBrowseOrPost();
+    const int keep = current_;
+    fetch();
+    current_ = std::min(keep, recordCount() - 1);
+    if (current_ < 0 && recordCount() > 0)
+        current_ = 0;
+    eof_ = recordCount() == 0;
+    bof_ = true;
+    emit rowsReset();
+    emit currentChanged(current_);
+}
+
+int PgQuery::recordCount() const
+{
+    return columns_.empty() ? 0 : int(columns_.front().size());
+}
+
+void PgQuery::requireActive() const
+{
+    if (!active())
+        throw EDatabaseError(name() + QStringLiteral(": Cannot perform this operation on a closed dataset"));
+}
+
+void PgQuery::requireBrowseOrPost()
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+}
+
+// ---- moving --------------------------------------------------------------------------
+
+void PgQuery::setRecNo(int row)
+{
+    requireActive();
+    if (row == current_)
+        return;
+    requireBrowseOrPost();
+    if (row < 0 || row >= recordCount())
+        return;
+    current_ = row;
+    eof_ = bof_ = false;
+    emit currentChanged(current_);
+}
+
+void PgQuery::first()
+{
+    requireActive();
+    setRecNo(0);
+    bof_ = true;
+    eof_ = recordCount() == 0;
+}
+
+void PgQuery::last()
+{
+    requireActive();
+    setRecNo(recordCount() - 1);
+    eof_ = true;
+    bof_ = recordCount() == 0;
+}
+
+void PgQuery::next()
+{
+    requireActive();
+    if (current_ + 1 >= recordCount()) {
+        requireBrowseOrPost();
+        eof_ = true;
+        return;
+    }
+    setRecNo(current_ + 1);
+}
+
+void PgQuery::prior()
+{
+    requireActive();
+    if (current_ <= 0) {
+        requireBrowseOrPost();
+        bof_ = true;
+        return;
+    }
+    setRecNo(current_ - 1);
+}
+
+bool PgQuery::eof() const
+{
+    return !active() || recordCount() == 0 || eof_;
+}
+
+bool PgQuery::bof() const
+{
+    return !active() || recordCount() == 0 || bof_;
+}
+
+// ---- values --------------------------------------------------------------------------
+
+bool PgQuery::isNull(int row, int fieldIndex) const
+{
+    if (row == editingRow())
+        return buffer_[std::size_t(fieldIndex)].isNull();
+    return columns_[std::size_t(fieldIndex)].isNull(std::size_t(row));
+}
+
+QVariant PgQuery::value(int row, int fieldIndex) const
+{
+    if (row == editingRow())
+        return buffer_[std::size_t(fieldIndex)];
+    return columns_[std::size_t(fieldIndex)].value(std::size_t(row), dateOnly(field(fieldIndex)));
+}
+
+QVariant PgQuery::currentValue(int fieldIndex) const
+{
+    requireActive();
+    if (current_ < 0)
+        return QVariant();
+    return value(current_, fieldIndex);
+}

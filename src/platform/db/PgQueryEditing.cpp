@@ -1,0 +1,267 @@
+// Editing and write-back of PgQuery: one statement per posted row, on the base table.
+#include "db/PgQuery.h"
+
+#include "app/Exception.h"
+#include "db/BinaryValues.h"
+#include "db/Connection.h"
+#include "db/FieldValue.h"
+#include "db/Statement.h"
+#include "db/WriteTarget.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+
+bool PgQuery::canModify() const
+{
+    return active() && !readOnly_;
+}
+
+void PgQuery::edit()
+{
+    requireActive();
+    if (state_ == State::Edit || state_ == State::Insert)
+        return;
+    if (!canModify())
+        throw EDatabaseError(name() + QStringLiteral(": Cannot modify a read-only dataset"));
+    if (current_ < 0)
+        throw EDatabaseError(name() + QStringLiteral(": There is no row to edit"));
+    buffer_.clear();
+    for (int f = 0; f < fieldCount(); ++f)
+        buffer_.push_back(columns_[std::size_t(f)].value(std::size_t(current_), field(f).dataType() == DataType::Date));
+    modified_ = false;
+    state_ = State::Edit;
+    emit stateChanged();
+}
+
+void PgQuery::insert()
+{
+    requireActive();
+    requireBrowseOrPost();
+    if (!canModify())
+        throw EDatabaseError(name() + QStringLiteral(": Cannot modify a read-only dataset"));
+    const int row = std::max(current_, 0);
+    for (ColumnStore& column : columns_)
+        column.insertNull(std::size_t(row));
+    buffer_.assign(std::size_t(fieldCount()), QVariant());
+    modified_ = false;
+    current_ = row;
+    eof_ = bof_ = false;
+    state_ = State::Insert;
+    emit rowInserted(row);
+    emit stateChanged();
+    emit currentChanged(current_);
+}
+
+void PgQuery::append()
+{
+    requireActive();
+    requireBrowseOrPost();
+    if (!canModify())
+        throw EDatabaseError(name() + QStringLiteral(": Cannot modify a read-only dataset"));
+    current_ = recordCount();
+    // An insert at the end of the rows.
+    const int row = current_;
+    for (ColumnStore& column : columns_)
+        column.insertNull(std::size_t(row));
+    buffer_.assign(std::size_t(fieldCount()), QVariant());
+    modified_ = false;
+    eof_ = bof_ = false;
+    state_ = State::Insert;
+    emit rowInserted(row);
+    emit stateChanged();
+    emit currentChanged(current_);
+}
+
+void PgQuery::setCurrentValue(int fieldIndex, const QVariant& value)
+{
+    requireActive();
+    const Field& f = field(fieldIndex);
+    if (f.readOnly() || readOnly_)
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(f.fieldName()));
+    if (state_ == State::Browse)
+        edit();
+    const QVariant stored = fieldValueOf(f.def(), value);
+    if (sameFieldValue(stored, buffer_[std::size_t(fieldIndex)]))
+        return;
+    buffer_[std::size_t(fieldIndex)] = stored;
+    modified_ = true;
+    emit rowChanged(current_);
+}
+
+void PgQuery::cancel()
+{
+    if (state_ == State::Insert) {
+        const int row = current_;
+        for (ColumnStore& column : columns_)
+            column.erase(std::size_t(row));
+        buffer_.clear();
+        modified_ = false;
+        state_ = State::Browse;
+        current_ = std::min(row, recordCount() - 1);
+        emit rowRemoved(row);
+        emit stateChanged();
+        emit currentChanged(current_);
+    } else if (state_ == State::Edit) {
+        buffer_.clear();
+        modified_ = false;
+        state_ = State::Browse;
+        emit rowChanged(current_);
+        emit stateChanged();
+    }
+}
+
+void PgQuery::checkRequired() const
+{
+    for (const auto& f : fields_) {
+        const QVariant& v = buffer_[std::size_t(f->index())];
+        const bool empty = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+        if (f->required() && empty)
+            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->fieldName()));
+    }
+}
+
+const WriteTarget& PgQuery::writeTarget()
+{
+    if (!target_) {
+        std::vector<StorageClass> storage;
+        for (const auto& f : fields_)
+            storage.push_back(storageClassOf(f->dataType()));
+        target_ = std::make_unique<WriteTarget>(
+            WriteTarget::resolve(*connection_, name(), columnTable_, columnAttribute_, storage));
+    }
+    return *target_;
+}
+
+void PgQuery::post()
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    checkRequired();
+    if (state_ == State::Edit)
+        postEdit();
+    else
+        postInsert();
+    buffer_.clear();
+    modified_ = false;
+    state_ = State::Browse;
+    emit rowChanged(current_);
+    emit stateChanged();
+}
+
+namespace {
+std::vector<QVariant> storedRow(const std::vector<ColumnStore>& columns, const std::vector<bool>& dateOnly, int row)
+{
+    std::vector<QVariant> values;
+    for (std::size_t f = 0; f < columns.size(); ++f)
+        values.push_back(columns[f].value(std::size_t(row), dateOnly[f]));
+    return values;
+}
+}  // namespace
+
+void PgQuery::postEdit()
+{
+    std::vector<bool> dateOnly;
+    for (const auto& f : fields_)
+        dateOnly.push_back(f->dataType() == DataType::Date);
+    const std::vector<QVariant> original = storedRow(columns_, dateOnly, current_);
+
+    const WriteTarget& target = writeTarget();
+    std::vector<StatementParam> params;
+    QStringList assignments;
+    for (std::size_t f = 0; f < buffer_.size(); ++f) {
+        if (sameFieldValue(buffer_[f], original[f]))
+            continue;
+        params.push_back(statementParam(buffer_[f]));
+        assignments << target.columns[f] + QStringLiteral(" = $") + QString::number(params.size());
+    }
+    if (assignments.isEmpty())
+        return;
+    const QString sql = QStringLiteral("update ") + target.table + QStringLiteral(" set ") + assignments.join(QStringLiteral(", "))
+                      + QLatin1Char(' ') + target.oneRowCondition(original, params)
+                      + QStringLiteral(" returning ") + target.returningList();
+    Result result = execute(*connection_, sql, params, true);
+    if (PQntuples(result.get()) == 0)
+        throw EDatabaseError(name() + QStringLiteral(": The row was changed or deleted by another user since it was read; refresh to see it"));
+    storeReturnedRow(current_, result.get());
+}
+
+void PgQuery::postInsert()
+{
+    const WriteTarget& target = writeTarget();
+    std::vector<StatementParam> params;
+    QStringList columns, placeholders;
+    for (std::size_t f = 0; f < buffer_.size(); ++f) {
+        if (buffer_[f].isNull())
+            continue;  // left to the column's default
+        params.push_back(statementParam(buffer_[f]));
+        columns << target.columns[f];
+        placeholders << QLatin1Char('$') + QString::number(params.size());
+    }
+    const QString values = columns.isEmpty()
+        ? QStringLiteral(" default values")
+        : QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString sql = QStringLiteral("insert into ") + target.table + values + QStringLiteral(" returning ") + target.returningList();
+    Result result = execute(*connection_, sql, params, true);
+    storeReturnedRow(current_, result.get());
+}
+
+// The row as the server stored it (defaults, rounding), so that it is found again later.
+void PgQuery::storeReturnedRow(int row, PGresult* result)
+{
+    for (std::size_t f = 0; f < columns_.size(); ++f) {
+        ColumnStore decoded(columns_[f].storage());
+        if (PQgetisnull(result, 0, int(f)))
+            decoded.appendNull();
+        else
+            appendBinaryValue(decoded, PQftype(result, int(f)), PQgetvalue(result, 0, int(f)), PQgetlength(result, 0, int(f)));
+        columns_[f].set(std::size_t(row), decoded.value(0, field(int(f)).dataType() == DataType::Date));
+    }
+}
+
+void PgQuery::deleteRow()
+{
+    requireActive();
+    if (current_ < 0)
+        throw EDatabaseError(name() + QStringLiteral(": There is no row to delete"));
+    deleteRows({current_});
+}
+
+void PgQuery::deleteRows(std::vector<int> rows)
+{
+    requireActive();
+    if (!canModify())
+        throw EDatabaseError(name() + QStringLiteral(": Cannot modify a read-only dataset"));
+    if (state_ == State::Insert && std::find(rows.begin(), rows.end(), current_) != rows.end()) {
+        // Deleting the new row only abandons it.
+        rows.erase(std::find(rows.begin(), rows.end(), current_));
+        cancel();
+        for (int& r : rows)
+            if (r > current_) --r;
+    }
+    if (state_ == State::Edit)
+        cancel();
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+
+    std::vector<bool> dateOnly;
+    for (const auto& f : fields_)
+        dateOnly.push_back(f->dataType() == DataType::Date);
+    for (int row : rows) {
+        if (row < 0 || row >= recordCount())
+            continue;
+        const WriteTarget& target = writeTarget();
+        std::vector<StatementParam> params;
+        const QString sql = QStringLiteral("delete from ") + target.table + QLatin1Char(' ')
+                          + target.oneRowCondition(storedRow(columns_, dateOnly, row), params);
+        Result result = execute(*connection_, sql, params);
+        if (QByteArray(PQcmdTuples(result.get())) == "0")
+            throw EDatabaseError(name() + QStringLiteral(": The row was changed or deleted by another user since it was read; refresh to see it"));
+        for (ColumnStore& column : columns_)
+            column.erase(std::size_t(row));
+        if (current_ >= recordCount())
+            current_ = recordCount() - 1;
+        emit rowRemoved(row);
+        emit currentChanged(current_);
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+typedef struct pg_result PGresult;
+class PgConnection;
+
+struct ResultDeleter {
+    void operator()(PGresult* result) const;
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// One parameter of a statement: its text (a null QByteArray is SQL NULL) and type oid
+// (0 lets the server infer it from where the parameter stands).
+struct StatementParam {
+    QByteArray text;
+    unsigned int typeOid = 0;
+};
+
+// Runs one statement with server-side parameters; throws EDatabaseError with the server's
+// message (a broken link is dropped first, so the next use connects again).
+Result execute(PgConnection& connection, const QString& sql, const std::vector<StatementParam>& params = {},
+               bool binaryResult = false);
+
+// The server's message for a failed result or link, without libpq's trailing newline.
+QString errorMessage(PGresult* result);

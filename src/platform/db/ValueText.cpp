@@ -1,0 +1,49 @@
+#include "db/ValueText.h"
+
+#include <QDateTime>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+QByteArray floatText(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "Infinity" : "-Infinity";
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;  // shortest that reads back exactly
+    return QByteArray(buffer, int(end - buffer));
+}
+
+QByteArray dateText(QDate date)
+{
+    return QByteArray::number(date.year()).rightJustified(4, '0') + '-'
+         + QByteArray::number(date.month()).rightJustified(2, '0') + '-'
+         + QByteArray::number(date.day()).rightJustified(2, '0');
+}
+}  // namespace
+
+QByteArray serverTextOf(const QVariant& value)
+{
+    if (value.isNull())
+        return QByteArray();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return floatText(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? "true" : "false";
+    case QMetaType::QDate:
+        return dateText(value.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dateText(dt.date()) + ' ' + dt.time().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    }
+    default: {
+        QByteArray text = value.toString().toUtf8();
+        return text.isNull() ? QByteArray("") : text;
+    }
+    }
+}

@@ -1,0 +1,8 @@
+#pragma once
+#include <QByteArray>
+#include <QVariant>
+
+// The text form in which a value goes to the server as a statement parameter: numbers in
+// their shortest exact form, dates and times in ISO form, text as UTF-8; a null QByteArray
+// for null.
+QByteArray serverTextOf(const QVariant& value);

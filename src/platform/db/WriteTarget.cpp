@@ -1,0 +1,68 @@
+#include "db/WriteTarget.h"
+
+#include "app/Exception.h"
+#include "db/ValueText.h"
+
+#include <libpq-fe.h>
+
+#include <map>
+
+StatementParam statementParam(const QVariant& value)
+{
+    return StatementParam{serverTextOf(value), 0};
+}
+
+WriteTarget WriteTarget::resolve(PgConnection& connection, const QString& queryName,
+                                 const std::vector<unsigned int>& tableOids, const std::vector<int>& attributes,
+                                 const std::vector<StorageClass>& storage)
+{
+    const unsigned int table = tableOids.empty() ? 0 : tableOids.front();
+    for (unsigned int oid : tableOids) {
+        if (oid == 0 || oid != table)
+            throw EDatabaseError(queryName + QStringLiteral(": The rows cannot be changed: the columns do not all come from one table"));
+    }
+    Result columns = execute(connection, QStringLiteral(
+        "select quote_ident(n.nspname) || '.' || quote_ident(c.relname), a.attnum, quote_ident(a.attname) "
+        "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+        "join pg_attribute a on a.attrelid = c.oid "
+        "where c.oid = $1::oid and c.relkind in ('r', 'p') and a.attnum > 0 and not a.attisdropped"),
+        {StatementParam{QByteArray::number(table), 0}});
+    if (PQntuples(columns.get()) == 0)
+        throw EDatabaseError(queryName + QStringLiteral(": The rows cannot be changed: their table was not found"));
+
+    std::map<int, QString> names;
+    for (int r = 0; r < PQntuples(columns.get()); ++r)
+        names[QByteArray(PQgetvalue(columns.get(), r, 1)).toInt()] = QString::fromUtf8(PQgetvalue(columns.get(), r, 2));
+
+    WriteTarget target;
+    target.table = QString::fromUtf8(PQgetvalue(columns.get(), 0, 0));
+    target.storage = storage;
+    for (int attribute : attributes)
+        target.columns.push_back(names.at(attribute));
+    return target;
+}
+
+QString WriteTarget::oneRowCondition(const std::vector<QVariant>& original, std::vector<StatementParam>& params) const
+{
+    QStringList conditions;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        params.push_back(statementParam(original[i]));
+        const QString placeholder = QLatin1Char('$') + QString::number(params.size());
+        // Floats compare as float8 on both sides: a numeric column read into a double must
+        // still match the value it came from.
+        if (storage[i] == StorageClass::Float)
+            conditions << columns[i] + QStringLiteral("::float8 is not distinct from ") + placeholder + QStringLiteral("::float8");
+        else
+            conditions << columns[i] + QStringLiteral(" is not distinct from ") + placeholder;
+    }
+    return QStringLiteral("where ctid = (select ctid from ") + table + QStringLiteral(" where ")
+         + conditions.join(QStringLiteral(" and ")) + QStringLiteral(" limit 1)");
+}
+
+QString WriteTarget::returningList() const
+{
+    QStringList list;
+    for (const QString& column : columns)
+        list << column;
+    return list.join(QStringLiteral(", "));
+}

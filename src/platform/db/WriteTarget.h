@@ -1,0 +1,30 @@
+#pragma once
+#include "db/DataType.h"
+#include "db/Statement.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+class PgConnection;
+
+// Where the edited rows of a result go: its one base table and, for each field, the
+// column it came from. A result whose columns do not all come from one table is read-only.
+struct WriteTarget {
+    QString table;                  // schema-qualified and quoted
+    std::vector<QString> columns;   // quoted column name of each field
+    std::vector<StorageClass> storage;
+
+    static WriteTarget resolve(PgConnection& connection, const QString& queryName,
+                               const std::vector<unsigned int>& tableOids, const std::vector<int>& attributes,
+                               const std::vector<StorageClass>& storage);
+
+    // "WHERE ctid = (one row whose columns hold exactly `original`)": a statement built on it
+    // touches at most that one row, even among identical rows, and none when another session
+    // changed or deleted the row since it was read. Appends its parameters to `params`.
+    QString oneRowCondition(const std::vector<QVariant>& original, std::vector<StatementParam>& params) const;
+    QString returningList() const;
+};
+
+StatementParam statementParam(const QVariant& value);

@@ -1,0 +1,84 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+class PgQuery;
+
+// Turns a query's rows into the rows a grid view shows: the filter (one condition per
+// column, case-insensitive), the sort and the groups give one flat list of display rows,
+// each a group row or a data row. The grid model, the navigator's info panel and the
+// workbook export all read this one list, so what is exported is what is shown.
+class GridViewController : public QObject {
+    Q_OBJECT
+public:
+    struct Column {
+        QString name;        // component name, e.g. "cxGrid1DBTableView1articol"
+        QString fieldName;   // the dataset field it shows
+        QString caption;     // empty: the header reads the field name
+        int width = 0;       // pixels; 0 takes the grid's default width
+        int fieldIndex = -1; // resolved against the dataset
+    };
+
+    struct Row {
+        bool isGroup = false;
+        int dataRow = -1;     // data rows: the dataset row
+        int level = 0;        // nesting depth: 0 for the outermost group
+        int groupColumn = -1; // group rows: the column it groups by (index into columns())
+        int count = 0;        // group rows: data rows inside it
+        bool expanded = true; // group rows
+    };
+
+    explicit GridViewController(QObject* parent = nullptr);
+
+    void setDataSet(PgQuery* query);
+    PgQuery* dataSet() const { return query_; }
+
+    // Columns in the order shown.
+    void addColumn(const Column& column);
+    int columnCount() const { return int(columns_.size()); }
+    const Column& column(int index) const { return columns_[std::size_t(index)]; }
+    QString headerText(int index) const;
+    void moveColumn(int from, int to);
+    void setColumnWidth(int index, int width);
+
+    // Filter: the text typed for a column; empty clears that column's condition.
+    void setFilterText(int column, const QString& text);
+    QString filterText(int column) const;
+    void clearFilter();
+    bool filtered() const;
+    QString filterDescription() const;  // the active conditions, for the filter box
+
+    // Sort by one column; -1 restores the dataset's order.
+    void setSort(int column, Qt::SortOrder order);
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
+
+    // Groups, outermost first.
+    void setGroupColumns(const QList<int>& columns);
+    QList<int> groupColumns() const;
+    void setExpanded(int displayRow, bool expanded);
+    void expandAll();
+
+    // The display rows.
+    int rowCount() const;
+    Row row(int displayRow) const;
+    int displayRowOf(int dataRow) const;  // -1 when filtered out or in a collapsed group
+    int dataRowCount() const;             // data rows that pass the filter
+    QString groupRowText(int displayRow) const;            // column, value and row count
+    QString displayText(int dataRow, int column) const;    // the value as the grid shows it
+    QVariant value(int dataRow, int column) const;         // the typed value (null: invalid)
+
+signals:
+    void rowsChanged();     // the display rows were rebuilt
+    void columnsChanged();  // order or widths
+
+private:
+    struct Impl;
+    PgQuery* query_ = nullptr;
+    std::vector<Column> columns_;
+    Impl* impl_ = nullptr;
+};

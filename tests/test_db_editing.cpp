@@ -1,0 +1,199 @@
+#include "app/Exception.h"
+#include "db/Connection.h"
+#include "db/PgQuery.h"
+#include "support/Connections.h"
+#include "support/Sandbox.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+// Editing a query writes each posted row as one statement on its base table and touches
+// exactly that row.
+class EditingTest : public QObject {
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<PgConnection> connection;
+
+    std::unique_ptr<PgQuery> items()
+    {
+        auto q = std::make_unique<PgQuery>("dsItems");
+        q->setConnection(connection.get());
+        q->setSQL({"select name, weight, unit, day", "from items", "order by name, weight", ";"});
+        q->addField({"name", DataType::WideString, 200, true});
+        q->addField({"weight", DataType::Float});
+        q->addField({"unit", DataType::WideString, 5, true});
+        q->addField({"day", DataType::Date});
+        q->open();
+        return q;
+    }
+
+    QStringList table()
+    {
+        QStringList rows;
+        for (const QStringList& r : sandbox::query(db, "select name, weight, unit, day from items order by name, weight, unit"))
+            rows << r.join('|');
+        return rows;
+    }
+
+    static QString postError(PgQuery& q)
+    {
+        try {
+            q.post();
+        } catch (const EDatabaseError& e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+private slots:
+    void init()
+    {
+        db = sandbox::createCompanyDatabase();
+        connection = sandboxConnection(db);
+        // No key: two rows alike in every column.
+        sandbox::execute(db, "create table items (name varchar(200) not null, weight double precision,"
+                             " unit varchar(5) not null, day date, note text default 'kept')");
+        sandbox::execute(db, "insert into items (name, weight, unit, day) values"
+                             " ('Bolt', 0.1, 'buc', '2025-01-31'), ('Bolt', 0.1, 'buc', '2025-01-31'), ('Nut', null, 'kg', null)");
+    }
+
+    void editingOneOfTwoIdenticalRowsChangesOnlyIt()
+    {
+        auto q = items();
+        q->setRecNo(1);
+        q->fieldByName("weight").setValue(0.123456789012345);
+        QCOMPARE(q->state(), PgQuery::State::Edit);
+        QCOMPARE(table().count("Bolt|0.1|buc|2025-01-31"), 2);  // nothing written before post
+        q->setRecNo(2);  // leaving the row posts it
+        QCOMPARE(q->state(), PgQuery::State::Browse);
+        QCOMPARE(table(), QStringList({"Bolt|0.1|buc|2025-01-31", "Bolt|0.123456789012345|buc|2025-01-31", "Nut||kg|"}));
+        // The changed row is found again by its new values.
+        q->setRecNo(1);
+        q->fieldByName("unit").setValue("kg");
+        q->post();
+        QCOMPARE(table(), QStringList({"Bolt|0.1|buc|2025-01-31", "Bolt|0.123456789012345|kg|2025-01-31", "Nut||kg|"}));
+        QCOMPARE(sandbox::query(db, "select count(*) from items where note = 'kept'").first().first(), "3");
+    }
+
+    void deletingOneOfTwoIdenticalRowsDeletesOnlyIt()
+    {
+        auto q = items();
+        QSignalSpy removed(q.get(), &PgQuery::rowRemoved);
+        q->deleteRows({0});
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(q->recordCount(), 2);
+        QCOMPARE(table(), QStringList({"Bolt|0.1|buc|2025-01-31", "Nut||kg|"}));
+    }
+
+    void insertedRowIsWrittenWithDefaults()
+    {
+        auto q = items();
+        q->insert();
+        QCOMPARE(q->state(), PgQuery::State::Insert);
+        QCOMPARE(q->recordCount(), 4);
+        q->fieldByName("name").setValue(QString::fromUtf8("Șurub „mare” 'x'"));
+        q->fieldByName("unit").setValue("buc");
+        q->fieldByName("weight").setValue(QString("2.5"));
+        q->post();
+        QCOMPARE(sandbox::query(db, "select weight, note from items where name = $1", {QString::fromUtf8("Șurub „mare” 'x'")}),
+                 QList<QStringList>({{"2.5", "kept"}}));
+        // The new row can be edited again at once.
+        q->fieldByName("weight").setValue(3.0);
+        q->post();
+        QCOMPARE(sandbox::query(db, "select count(*) from items where weight = 3").first().first(), "1");
+    }
+
+    void missingRequiredValueStaysInEditing_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("name") << "name";
+        QTest::newRow("unit") << "unit";
+    }
+
+    void missingRequiredValueStaysInEditing()
+    {
+        QFETCH(QString, missing);
+        auto q = items();
+        q->insert();
+        for (const QString f : {"name", "unit"})
+            if (f != missing)
+                q->fieldByName(f).setValue("x");
+        QCOMPARE(postError(*q), QString("Field '%1' must have a value").arg(missing));
+        QCOMPARE(q->state(), PgQuery::State::Insert);
+        QCOMPARE(sandbox::query(db, "select count(*) from items").first().first(), "3");
+        q->fieldByName(missing).setValue("y");
+        q->post();
+        QCOMPARE(sandbox::query(db, "select count(*) from items").first().first(), "4");
+    }
+
+    void rowChangedElsewhereIsAnErrorNotAnOverwrite()
+    {
+        auto q = items();
+        q->setRecNo(2);
+        q->fieldByName("unit").setValue("l");
+        sandbox::execute(db, "update items set weight = 9 where name = 'Nut'");
+        QVERIFY(postError(*q).contains("changed or deleted by another user"));
+        QCOMPARE(q->state(), PgQuery::State::Edit);
+        QCOMPARE(table().last(), "Nut|9|kg|");
+        q->cancel();
+        QCOMPARE(q->fieldByName("unit").asString(), "kg");
+    }
+
+    void serverRefusalKeepsTheRowInEditing()
+    {
+        auto q = items();
+        q->setRecNo(2);
+        q->fieldByName("unit").setValue("toolongunit");
+        QVERIFY(postError(*q).contains("value too long"));
+        QCOMPARE(q->state(), PgQuery::State::Edit);
+        QCOMPARE(q->fieldByName("unit").asString(), "toolongunit");
+        q->fieldByName("unit").setValue("t");
+        q->post();
+        QCOMPARE(table().last(), "Nut||t|");
+    }
+
+    void closingDiscardsARowNotPosted()
+    {
+        auto q = items();
+        q->fieldByName("name").setValue("Changed");
+        q->close();
+        q->open();
+        QCOMPARE(table().first(), "Bolt|0.1|buc|2025-01-31");
+        q->insert();
+        q->fieldByName("name").setValue("New");
+        q->cancel();
+        QCOMPARE(q->recordCount(), 3);
+    }
+
+    void readOnlyQueryRefusesEditing()
+    {
+        auto q = items();
+        q->close();
+        q->setReadOnly(true);
+        q->open();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q->edit());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q->insert());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q->deleteRows({0}));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q->fieldByName("name").setValue("x"));
+        QCOMPARE(table().size(), 3);
+    }
+
+    void resultOfTwoTablesCannotBeWritten()
+    {
+        sandbox::execute(db, "create table units (unit varchar(5), label text)");
+        sandbox::execute(db, "insert into units values ('kg', 'kilogram')");
+        auto q = std::make_unique<PgQuery>("dsJoined");
+        q->setConnection(connection.get());
+        q->setSQL({"select i.name, u.label from items i join units u on u.unit = i.unit"});
+        q->addField({"name", DataType::WideString, 200});
+        q->addField({"label", DataType::WideMemo});
+        q->open();
+        q->fieldByName("name").setValue("Renamed");
+        QVERIFY(postError(*q).contains("do not all come from one table"));
+        QCOMPARE(table().last(), "Nut||kg|");
+    }
+};
+
+QTEST_GUILESS_MAIN(EditingTest)
+#include "test_db_editing.moc"

@@ -1,0 +1,263 @@
+#include "app/Exception.h"
+#include "db/Connection.h"
+#include "db/PgQuery.h"
+#include "support/Connections.h"
+#include "support/Sandbox.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+// Opening queries against a real server: binding persistent fields, values of every kind,
+// parameters as server-side values, reconnection.
+class QueryTest : public QObject {
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<PgConnection> connection;
+
+    std::unique_ptr<PgQuery> query(const QString& name, const QStringList& sql)
+    {
+        auto q = std::make_unique<PgQuery>(name);
+        q->setConnection(connection.get());
+        q->setSQL(sql);
+        return q;
+    }
+
+    static QString openError(PgQuery& q)
+    {
+        try {
+            q.open();
+        } catch (const EDatabaseError& e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = sandbox::createCompanyDatabase();
+        connection = sandboxConnection(db);
+        sandbox::execute(db, "create table kinds (t varchar(10), c char(4), m text, b boolean, i2 smallint, i4 integer,"
+                             " i8 bigint, f4 real, f8 double precision, n numeric(12,4), d date, ts timestamp, tm time)");
+        sandbox::execute(db, "insert into kinds values ('ăș€😀', 'ab', 'memo', true, -2, 2147483647, 9007199254740993,"
+                             " 1.5, -0.1, 12345678.1234, '0001-01-01', '9999-12-31 23:59:59.999', '13:14:15.5'),"
+                             " (null, null, null, null, null, null, null, null, null, null, null, null, null)");
+    }
+
+    void bindingErrors_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "nope" << int(DataType::WideString) << "dsKinds: Field 'nope' not found";
+        QTest::newRow("64-bit into integer")
+            << "i8" << int(DataType::Integer) << "dsKinds: Type mismatch for field 'i8', expecting: Integer actual: LargeInt";
+        QTest::newRow("text into string")
+            << "m" << int(DataType::WideString) << "dsKinds: Type mismatch for field 'm', expecting: WideString actual: WideMemo";
+        QTest::newRow("varchar into memo")
+            << "t" << int(DataType::WideMemo) << "dsKinds: Type mismatch for field 't', expecting: WideMemo actual: WideString";
+        QTest::newRow("float into integer")
+            << "f8" << int(DataType::Integer) << "dsKinds: Type mismatch for field 'f8', expecting: Integer actual: Float";
+        QTest::newRow("date into boolean")
+            << "d" << int(DataType::Boolean) << "dsKinds: Type mismatch for field 'd', expecting: Boolean actual: Date";
+    }
+
+    void bindingErrors()
+    {
+        QFETCH(QString, column);
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        auto q = query("dsKinds", {"select *", "from kinds", ";"});
+        q->addField({"t", DataType::WideString, 10});
+        q->addField({column, DataType(type)});
+        QCOMPARE(openError(*q), message);
+        QVERIFY(!q->active());
+        // The connection stays usable after the failed open.
+        auto again = query("dsAgain", {"select 1 as one"});
+        again->addField({"one", DataType::Integer});
+        again->open();
+        QCOMPARE(again->fieldByName("one").asInteger(), 1);
+    }
+
+    void valuesOfEveryKind()
+    {
+        auto q = query("dsKinds", {"select * from kinds order by t nulls last"});
+        // Columns without a field are fetched but not kept; extra columns are no error.
+        q->addField({"t", DataType::WideString, 10});
+        q->addField({"c", DataType::WideString, 4});
+        q->addField({"m", DataType::WideMemo});
+        q->addField({"b", DataType::Boolean});
+        q->addField({"i2", DataType::Integer});
+        q->addField({"i4", DataType::Integer});
+        q->addField({"i8", DataType::LargeInt});
+        q->addField({"f4", DataType::Float});
+        q->addField({"f8", DataType::Float});
+        q->addField({"n", DataType::Float});
+        q->addField({"d", DataType::Date});
+        q->addField({"ts", DataType::DateTime});
+        q->addField({"tm", DataType::DateTime});
+        q->open();
+        QCOMPARE(q->recordCount(), 2);
+        QCOMPARE(q->fieldByName("t").asString(), QString::fromUtf8("ăș€😀"));
+        QCOMPARE(q->fieldByName("c").asString(), "ab  ");
+        QCOMPARE(q->fieldByName("m").asString(), "memo");
+        QCOMPARE(q->fieldByName("b").asBoolean(), true);
+        QCOMPARE(q->fieldByName("i2").asInteger(), -2);
+        QCOMPARE(q->fieldByName("i4").asInteger(), 2147483647);
+        QCOMPARE(q->fieldByName("i8").asInteger(), Q_INT64_C(9007199254740993));
+        QCOMPARE(q->fieldByName("f4").asFloat(), 1.5);
+        QCOMPARE(q->fieldByName("f8").asFloat(), -0.1);
+        QCOMPARE(q->fieldByName("n").asFloat(), 12345678.1234);
+        QCOMPARE(q->fieldByName("d").value(), QVariant(QDate(1, 1, 1)));
+        QCOMPARE(q->fieldByName("ts").value().toDateTime(), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
+        QCOMPARE(q->fieldByName("tm").value().toDateTime().time(), QTime(13, 14, 15, 500));
+        q->next();
+        QVERIFY(!q->eof());
+        for (int f = 0; f < q->fieldCount(); ++f) {
+            QVERIFY2(q->field(f).isNull(), qPrintable(q->field(f).fieldName()));
+            QCOMPARE(q->field(f).asString(), QString());
+        }
+        q->next();
+        QVERIFY(q->eof());
+    }
+
+    void numericSpecials_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("nan") << "select 'NaN'::float8 as v" << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("inf") << "select 'Infinity'::float8 as v" << std::numeric_limits<double>::infinity();
+        QTest::newRow("-inf") << "select '-Infinity'::float8 as v" << -std::numeric_limits<double>::infinity();
+        QTest::newRow("numeric nan") << "select 'NaN'::numeric as v" << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("numeric tiny") << "select 0.000012345::numeric as v" << 0.000012345;
+        QTest::newRow("numeric negative") << "select -98765.4321::numeric as v" << -98765.4321;
+        QTest::newRow("numeric zero") << "select 0::numeric as v" << 0.0;
+        QTest::newRow("numeric big") << "select 123456789012345678901234567890::numeric as v" << 1.2345678901234568e29;
+        QTest::newRow("money") << "select 12.34::money as v" << 12.34;
+    }
+
+    void numericSpecials()
+    {
+        QFETCH(QString, sql);
+        QFETCH(double, expected);
+        auto q = query("dsV", {sql});
+        q->addField({"v", DataType::Float});
+        q->open();
+        const double v = q->fieldByName("v").asFloat();
+        if (std::isnan(expected))
+            QVERIFY(std::isnan(v));
+        else
+            QCOMPARE(v, expected);
+    }
+
+    // Values reach the server as parameters: only exact matches, never a change of the SQL.
+    void parametersAreValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quote") << "O'Brien";
+        QTest::newRow("injection") << "' or '1'='1";
+        QTest::newRow("semicolon") << "x'; drop table kinds; --";
+        QTest::newRow("backslash") << "a\\b\\'";
+        QTest::newRow("dollar") << "$1";
+        QTest::newRow("colon name") << ":pName";
+        QTest::newRow("non-ascii") << QString::fromUtf8("Firmă ășț 😀");
+        QTest::newRow("long") << QString(10000, 'x');
+    }
+
+    void parametersAreValues()
+    {
+        QFETCH(QString, value);
+        sandbox::execute(db, "create table if not exists names (n text)");
+        sandbox::execute(db, "delete from names");
+        sandbox::execute(db, "insert into names values ($1), ('other')", {value});
+        auto q = query("dsNames", {"select n from names where n = :pName", ";"});
+        q->addField({"n", DataType::WideMemo});
+        q->paramByName("PNAME").setAsString(value);
+        q->open();
+        QCOMPARE(q->recordCount(), 1);
+        QCOMPARE(q->fieldByName("n").asString(), value);
+        QCOMPARE(sandbox::query(db, "select count(*) from kinds").first().first(), "2");
+    }
+
+    void dateParametersBoundTheMonth()
+    {
+        sandbox::execute(db, "create table lines (data_doc date)");
+        sandbox::execute(db, "insert into lines values ('2024-02-01'), ('2024-02-29'), ('2024-03-01'), ('2024-01-31')");
+        auto q = query("dsLines", {"select * from lines", "where data_doc between :pDataIncep and :pDataSf", ";"});
+        q->addParam("pDaTaIncep", DataType::Date);
+        q->addParam("pDataSf", DataType::Date);
+        q->addField({"data_doc", DataType::Date});
+        q->paramByName("pDataIncep").setAsDateTime(startOfTheMonth(QDate(2024, 2, 17)));
+        q->paramByName("pDataSf").setAsDateTime(endOfTheMonth(QDate(2024, 2, 17)));
+        q->open();
+        QCOMPARE(q->recordCount(), 2);
+        QCOMPARE(q->params().size(), std::size_t(2));
+    }
+
+    void refreshReadsAgain()
+    {
+        sandbox::execute(db, "create table counted (v integer)");
+        auto q = query("dsCounted", {"select v from counted"});
+        q->addField({"v", DataType::Integer});
+        q->open();
+        QCOMPARE(q->recordCount(), 0);
+        QVERIFY(q->eof());
+        sandbox::execute(db, "insert into counted values (1), (2)");
+        q->refresh();
+        QCOMPARE(q->recordCount(), 2);
+        QCOMPARE(q->fieldByName("v").asInteger(), 1);
+    }
+
+    void manyRowsCrossBatches()
+    {
+        auto q = query("dsSeries", {"select g, g::text as t from generate_series(1, 45001) g"});
+        q->addField({"g", DataType::Integer});
+        q->addField({"t", DataType::WideMemo});
+        q->open();
+        QCOMPARE(q->recordCount(), 45001);
+        QCOMPARE(q->value(45000, 0).toLongLong(), 45001);
+        QCOMPARE(q->value(20000, 1).toString(), "20001");
+    }
+
+    void serverRestartReconnects()
+    {
+        auto q = query("dsOne", {"select 1 as one"});
+        q->addField({"one", DataType::Integer});
+        q->open();
+        q->close();
+        sandbox::restartServer();
+        q->open();
+        QCOMPARE(q->fieldByName("one").asInteger(), 1);
+    }
+
+    void unreachableServerIsAnError()
+    {
+        PgConnection nowhere("conNowhere");
+        nowhere.setServer("127.0.0.1");
+        nowhere.setPort(1);
+        nowhere.setDatabase("x");
+        nowhere.setUsername("vyk");
+        PgQuery q("dsNowhere");
+        q.setConnection(&nowhere);
+        q.setSQL({"select 1"});
+        const QString message = openError(q);
+        QVERIFY2(message.contains("127.0.0.1"), qPrintable(message));
+    }
+
+    void refusedAccountIsAnError()
+    {
+        auto wrong = sandboxConnection(db);
+        wrong->setPassword("wrong password");
+        PgQuery q("dsWrong");
+        q.setConnection(wrong.get());
+        q.setSQL({"select 1"});
+        const QString message = openError(q);
+        QVERIFY2(message.contains("password authentication failed"), qPrintable(message));
+    }
+};
+
+QTEST_GUILESS_MAIN(QueryTest)
+#include "test_db_query.moc"
