@@ -38,6 +38,7 @@ TdmCon::TdmCon()
     setObjectName(QStringLiteral("dmCon"));
     createConnections();
     createSignInQueries();
+    createStyleSheet();
     createUnusedComponents();
 }
 

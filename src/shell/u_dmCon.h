@@ -1,4 +1,6 @@
 #pragma once
+#include "grid/GridStyleSheet.h"
+
 #include <QObject>
 #include <QString>
 
@@ -22,7 +24,7 @@ public:
     PgQuery* dsEmitent = nullptr;
     PgQuery* dsAplicatieMob = nullptr;
     PgQuery* dsEu = nullptr;
-    // cxStyleRepository1 with GridTableViewStyleSheetDevExpress: see u_dmConStyles
+    GridTableViewStyleSheet GridTableViewStyleSheetDevExpress;  // of cxStyleRepository1
     PgQuery* dsAplicatieMobEmitent = nullptr;
     PgCommand* PgSQLInsertDocEmail = nullptr;
     PgCommand* o_gen_xml_efactura = nullptr;
@@ -49,6 +51,7 @@ public:
 private:
     void createConnections();
     void createSignInQueries();
+    void createStyleSheet();
     void createUnusedComponents();
 };
 

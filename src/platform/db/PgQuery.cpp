@@ -1,5 +1,6 @@
 #include "db/PgQuery.h"
 
+#include "app/BusyCursor.h"
 #include "app/Exception.h"
 #include "db/BinaryValues.h"
 #include "db/Connection.h"
@@ -108,6 +109,7 @@ void PgQuery::open()
 
 void PgQuery::fetch()
 {
+    BusyCursor busy;
     try {
         fetchOnce();
     } catch (const LinkLostBeforeQuery&) {

@@ -1,6 +1,7 @@
 // Editing and write-back of PgQuery: one statement per posted row, on the base table.
 #include "db/PgQuery.h"
 
+#include "app/BusyCursor.h"
 #include "app/Exception.h"
 #include "db/BinaryValues.h"
 #include "db/Connection.h"
@@ -138,6 +139,7 @@ void PgQuery::post()
     if (state_ != State::Edit && state_ != State::Insert)
         return;
     checkRequired();
+    BusyCursor busy;
     if (state_ == State::Edit)
         postEdit();
     else
@@ -244,6 +246,7 @@ void PgQuery::deleteRows(std::vector<int> rows)
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
 
+    BusyCursor busy;
     std::vector<bool> dateOnly;
     for (const auto& f : fields_)
         dateOnly.push_back(f->dataType() == DataType::Date);

@@ -1,9 +1,13 @@
 #pragma once
+#include "db/DataType.h"
+
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 class PgQuery;
@@ -12,6 +16,10 @@ class PgQuery;
 // column, case-insensitive), the sort and the groups give one flat list of display rows,
 // each a group row or a data row. The grid model, the navigator's info panel and the
 // workbook export all read this one list, so what is exported is what is shown.
+//
+// The work runs on index vectors and on keys extracted once per field (a case-folded
+// copy of a text column, say), so that a keystroke in the filter row over a million rows
+// is one byte search. A row in editing keeps its place until it is posted or cancelled.
 class GridViewController : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +41,7 @@ public:
     };
 
     explicit GridViewController(QObject* parent = nullptr);
+    ~GridViewController() override;
 
     void setDataSet(PgQuery* query);
     PgQuery* dataSet() const { return query_; }
@@ -42,6 +51,7 @@ public:
     int columnCount() const { return int(columns_.size()); }
     const Column& column(int index) const { return columns_[std::size_t(index)]; }
     QString headerText(int index) const;
+    StorageClass columnStorage(int index) const;  // Text for a column without a field
     void moveColumn(int from, int to);
     void setColumnWidth(int index, int width);
 
@@ -51,13 +61,14 @@ public:
     void clearFilter();
     bool filtered() const;
     QString filterDescription() const;  // the active conditions, for the filter box
+    void setCaseInsensitive(bool caseInsensitive);
 
     // Sort by one column; -1 restores the dataset's order.
     void setSort(int column, Qt::SortOrder order);
     int sortColumn() const;
     Qt::SortOrder sortOrder() const;
 
-    // Groups, outermost first.
+    // Groups, outermost first. New groups start collapsed.
     void setGroupColumns(const QList<int>& columns);
     QList<int> groupColumns() const;
     void setExpanded(int displayRow, bool expanded);
@@ -68,17 +79,26 @@ public:
     Row row(int displayRow) const;
     int displayRowOf(int dataRow) const;  // -1 when filtered out or in a collapsed group
     int dataRowCount() const;             // data rows that pass the filter
+    int dataRowNumber(int dataRow) const; // its place among them (0-based), -1 when not among them
     QString groupRowText(int displayRow) const;            // column, value and row count
     QString displayText(int dataRow, int column) const;    // the value as the grid shows it
     QVariant value(int dataRow, int column) const;         // the typed value (null: invalid)
 
 signals:
-    void rowsChanged();     // the display rows were rebuilt
-    void columnsChanged();  // order or widths
+    void rowsAboutToChange();
+    void rowsChanged();          // the display rows were rebuilt
+    void columnsAboutToChange();
+    void columnsChanged();       // added or moved
+    void dataRowChanged(int dataRow);  // values of a row in editing changed
 
 private:
     struct Impl;
-    PgQuery* query_ = nullptr;
+    void resolveFields();
+    void dataChanged();
+    void rowValuesChanged(int dataRow);
+    void rebuild();
+
+    QPointer<PgQuery> query_;
     std::vector<Column> columns_;
-    Impl* impl_ = nullptr;
+    std::unique_ptr<Impl> impl_;
 };

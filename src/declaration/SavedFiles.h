@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+class SaveDialog;
+class DataGrid;
+class QLabel;
+
+// The default folder of saved files: the documents folder, else the home folder; empty
+// when neither can be found.
+QString GetCommonAppDataFolder();
+
+// Proposes folder + prefix + today's short date + ".xlsx", lets the user confirm the name,
+// writes the grid's shown view to that workbook and opens it with its associated program;
+// the path label, when given, then shows the workbook's name. Cancel does nothing.
+// The prefix starts with "/", e.g. "/IntrastatCentr_".
+void ExportGridAndOpen(SaveDialog& dialog, DataGrid* grid, const QString& prefix, QLabel* pathLabel);

@@ -1,0 +1,215 @@
+#include "grid/GridFilterCondition.h"
+
+#include "db/ColumnStore.h"
+#include "grid/GridTextKeys.h"
+#include "grid/GridValueText.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+constexpr std::int64_t kMsecsPerDay = 86400000;
+
+struct OperatorText {
+    const char* text;
+    GridFilterCondition::Op op;
+};
+// Longest first, so that "<=" is not read as "<".
+constexpr OperatorText kOperators[] = {
+    {"<=", GridFilterCondition::Op::LessEqual}, {">=", GridFilterCondition::Op::GreaterEqual},
+    {"<>", GridFilterCondition::Op::NotEqual},  {"!=", GridFilterCondition::Op::NotEqual},
+    {"=", GridFilterCondition::Op::Equal},      {"<", GridFilterCondition::Op::Less},
+    {">", GridFilterCondition::Op::Greater},
+};
+
+QString operatorText(GridFilterCondition::Op op)
+{
+    switch (op) {
+    case GridFilterCondition::Op::Contains: return QStringLiteral("contains");
+    case GridFilterCondition::Op::Equal: return QStringLiteral("=");
+    case GridFilterCondition::Op::NotEqual: return QStringLiteral("<>");
+    case GridFilterCondition::Op::Less: return QStringLiteral("<");
+    case GridFilterCondition::Op::LessEqual: return QStringLiteral("<=");
+    case GridFilterCondition::Op::Greater: return QStringLiteral(">");
+    case GridFilterCondition::Op::GreaterEqual: return QStringLiteral(">=");
+    }
+    return QString();
+}
+
+std::int64_t dayOf(std::int64_t msecs)
+{
+    std::int64_t day = msecs / kMsecsPerDay;
+    if (msecs % kMsecsPerDay < 0)
+        --day;
+    return day * kMsecsPerDay;
+}
+
+// Equal as the grid shows them: floats to 15 significant digits.
+bool sameNumber(double a, double b)
+{
+    if (a == b)
+        return true;
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return false;
+    return std::fabs(a - b) <= 1e-15 * std::max(std::fabs(a), std::fabs(b)) * 5;
+}
+
+template <typename T>
+bool compareWith(GridFilterCondition::Op op, T value, T wanted, bool equal)
+{
+    switch (op) {
+    case GridFilterCondition::Op::Equal: return equal;
+    case GridFilterCondition::Op::NotEqual: return !equal;
+    case GridFilterCondition::Op::Less: return value < wanted && !equal;
+    case GridFilterCondition::Op::LessEqual: return value < wanted || equal;
+    case GridFilterCondition::Op::Greater: return value > wanted && !equal;
+    case GridFilterCondition::Op::GreaterEqual: return value > wanted || equal;
+    case GridFilterCondition::Op::Contains: return equal;
+    }
+    return false;
+}
+}  // namespace
+
+GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass storage, bool caseInsensitive)
+{
+    GridFilterCondition c;
+    c.storage_ = storage;
+    if (storage == StorageClass::Text) {
+        c.op_ = Op::Contains;
+        c.value_ = text;
+        const QByteArray utf8 = text.toUtf8();
+        const std::string_view raw(utf8.constData(), std::size_t(utf8.size()));
+        c.needle_ = caseInsensitive ? foldCase(raw) : std::string(raw);
+        c.active_ = !c.needle_.empty();
+        return c;
+    }
+
+    QString rest = text.trimmed();
+    c.op_ = Op::Equal;
+    for (const OperatorText& o : kOperators) {
+        if (rest.startsWith(QLatin1String(o.text))) {
+            c.op_ = o.op;
+            rest = rest.mid(qsizetype(qstrlen(o.text))).trimmed();
+            break;
+        }
+    }
+    c.value_ = rest;
+    c.active_ = !rest.isEmpty();
+    if (!c.active_)
+        return c;
+
+    switch (storage) {
+    case StorageClass::Integer:
+    case StorageClass::Float:
+        if (const auto v = gridtext::parseNumber(rest))
+            c.number_ = *v;
+        else
+            c.valid_ = false;
+        break;
+    case StorageClass::Date:
+        if (const auto d = gridtext::parseDate(rest))
+            c.msecs_ = msecsFromDate(*d);
+        else
+            c.valid_ = false;
+        break;
+    case StorageClass::DateTime:
+        if (const auto d = gridtext::parseDate(rest)) {
+            c.msecs_ = msecsFromDate(*d);
+            c.dayOnly_ = true;
+        } else if (const auto dt = gridtext::parseDateTime(rest)) {
+            c.msecs_ = msecsFromDateTime(*dt);
+        } else {
+            c.valid_ = false;
+        }
+        break;
+    case StorageClass::Boolean:
+        if (const auto v = gridtext::parseValue(rest, StorageClass::Boolean); v && !v->isNull())
+            c.boolean_ = v->toBool();
+        else
+            c.valid_ = false;
+        if (c.op_ != Op::NotEqual)
+            c.op_ = Op::Equal;
+        break;
+    case StorageClass::Text:
+        break;
+    }
+    return c;
+}
+
+QString GridFilterCondition::describe(const QString& header) const
+{
+    if (storage_ == StorageClass::Text)
+        return header + QStringLiteral(" contains '") + value_ + QLatin1Char('\'');
+    return header + QLatin1Char(' ') + operatorText(op_) + QLatin1Char(' ') + value_;
+}
+
+template <typename Compare>
+void GridFilterCondition::keepWhere(const ColumnStore& column, std::vector<std::uint8_t>& pass, Compare compare) const
+{
+    const std::size_t n = pass.size();
+    for (std::size_t row = 0; row < n; ++row) {
+        if (pass[row] && (column.isNull(row) || !compare(row)))
+            pass[row] = 0;
+    }
+}
+
+void GridFilterCondition::apply(const ColumnStore& column, const GridTextKeys* keys, std::vector<std::uint8_t>& pass) const
+{
+    if (!active_)
+        return;
+    if (!valid_) {
+        std::fill(pass.begin(), pass.end(), 0);
+        return;
+    }
+    switch (storage_) {
+    case StorageClass::Text:
+        keys->keepContaining(needle_, pass);
+        break;
+    case StorageClass::Float:
+        keepWhere(column, pass, [&](std::size_t row) {
+            const double x = column.real(row);
+            return compareWith(op_, x, number_, sameNumber(x, number_));
+        });
+        break;
+    case StorageClass::Integer:
+        keepWhere(column, pass, [&](std::size_t row) {
+            const double x = double(column.integer(row));
+            return compareWith(op_, x, number_, x == number_);
+        });
+        break;
+    case StorageClass::Date:
+    case StorageClass::DateTime:
+        keepWhere(column, pass, [&](std::size_t row) {
+            const std::int64_t x = dayOnly_ ? dayOf(column.msecs(row)) : column.msecs(row);
+            return compareWith(op_, x, msecs_, x == msecs_);
+        });
+        break;
+    case StorageClass::Boolean:
+        keepWhere(column, pass, [&](std::size_t row) {
+            const bool x = column.boolean(row);
+            return compareWith(op_, x, boolean_, x == boolean_);
+        });
+        break;
+    }
+}
+
+QString GridFilterCondition::placeholder(StorageClass storage)
+{
+    switch (storage) {
+    case StorageClass::Text: return QStringLiteral("contains...");
+    case StorageClass::Integer:
+    case StorageClass::Float: return QStringLiteral("e.g. >=10");
+    case StorageClass::Date:
+    case StorageClass::DateTime: return QStringLiteral("e.g. <") + QDate(2025, 5, 1).toString(gridtext::fullYearDateFormat());
+    case StorageClass::Boolean: return QString();
+    }
+    return QString();
+}
+
+QString GridFilterCondition::hint(StorageClass storage)
+{
+    if (storage == StorageClass::Text)
+        return QStringLiteral("Shows the rows that contain the typed text.");
+    return QStringLiteral("Shows the rows equal to the typed value; start with =, <>, <, <=, > or >= to compare.");
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ColumnStore;
+class GridTextKeys;
+
+// How the values of one field order and group: from the stored column, and for text
+// from its case-folded copy, so that letter case neither orders nor splits groups.
+class GridSortKey {
+public:
+    GridSortKey(const ColumnStore& column, const GridTextKeys* folded) : column_(column), folded_(folded) {}
+
+    // Sorts `rows` stably; nulls come first when ascending, last when descending.
+    void stableSort(std::vector<int>& rows, bool ascending) const;
+    bool equal(int a, int b) const;
+    // Bytes that identify the value of `row` among the values of the field.
+    void appendIdentity(std::string& out, int row) const;
+
+private:
+    std::uint64_t numberKey(int row) const;
+
+    const ColumnStore& column_;
+    const GridTextKeys* folded_;
+};
+
+// A group row: the rows [begin, end) of the ordered rows that share the values of
+// the first `level` + 1 group columns.
+struct GridGroup {
+    int level = 0;
+    int column = -1;    // the view column it groups by
+    int begin = 0;
+    int end = 0;
+    int subtreeEnd = 0; // index of the first group after this one and its subgroups
+};
+
+// The groups of ordered rows, outermost first, each followed by its subgroups.
+std::vector<GridGroup> buildGroups(const std::vector<int>& rows, const std::vector<int>& columns,
+                                   const std::vector<const GridSortKey*>& keys);

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ColumnStore;
+
+// The case-folded form of UTF-8 text, for comparisons that ignore letter case.
+std::string foldCase(std::string_view utf8);
+
+// A copy of a text column made once for filtering, sorting and grouping: the values in
+// row order (case-folded, or as stored), each followed by a NUL byte, so that one byte
+// search over the whole buffer finds every row that contains a text.
+class GridTextKeys {
+public:
+    GridTextKeys(const ColumnStore& column, bool folded);
+
+    std::size_t rows() const { return starts_.size() - 1; }
+    std::string_view value(std::size_t row) const
+    {
+        return std::string_view(bytes_.data() + starts_[row], starts_[row + 1] - starts_[row] - 1);
+    }
+    // The first eight bytes as a big-endian number: orders like the text itself.
+    std::uint64_t prefix(std::size_t row) const;
+
+    // Clears pass[row] for every row whose value does not contain `needle` (not empty).
+    void keepContaining(std::string_view needle, std::vector<std::uint8_t>& pass) const;
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> starts_;  // one per row and one past the end
+};

@@ -1,0 +1,162 @@
+#include "grid/GridValueText.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace gridtext {
+
+namespace {
+QString dateTimeEditFormat(const QDateTime& value)
+{
+    const QTime t = value.time();
+    QString timeFormat = QStringLiteral("HH:mm:ss");
+    if (t.msec() != 0)
+        timeFormat += QStringLiteral(".zzz");
+    return fullYearDateFormat() + QLatin1Char(' ') + timeFormat;
+}
+
+QStringList dateFormats()
+{
+    const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
+    return {fullYearDateFormat(), shortFormat, QStringLiteral("yyyy-MM-dd"), QStringLiteral("d.M.yyyy")};
+}
+
+// A two-digit year stands for 2000 to 2099.
+QDate withCentury(QDate date, const QString& format)
+{
+    if (date.isValid() && !format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")))
+        return date.addYears(100 * ((2000 - date.year() + 99) / 100));
+    return date;
+}
+}  // namespace
+
+QString fullYearDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QString display(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double: return QLocale().toString(value.toDouble(), 'g', 15);
+    case QMetaType::LongLong:
+    case QMetaType::Int: return QLocale().toString(value.toLongLong());
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate: return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+    case QMetaType::QDateTime: return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+    default: return value.toString();
+    }
+}
+
+QString forEditing(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double: {
+        QLocale locale;
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+        return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::LongLong:
+    case QMetaType::Int: return QString::number(value.toLongLong());
+    case QMetaType::QDate: return value.toDate().toString(fullYearDateFormat());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.toString(dateTimeEditFormat(dt));
+    }
+    default: return display(value);
+    }
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    double value = QLocale().toDouble(trimmed, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QDate> parseDate(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    for (const QString& format : dateFormats()) {
+        const QDate date = withCentury(QDate::fromString(trimmed, format), format);
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> parseDateTime(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    for (const QString& dateFormat : dateFormats()) {
+        for (const QString timeFormat : {QStringLiteral(" H:mm:ss.zzz"), QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")}) {
+            const QDateTime dt = QDateTime::fromString(trimmed, dateFormat + timeFormat);
+            if (dt.isValid())
+                return QDateTime(withCentury(dt.date(), dateFormat), dt.time());
+        }
+    }
+    if (const auto date = parseDate(trimmed))
+        return QDateTime(*date, QTime(0, 0));
+    const QDateTime iso = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    if (iso.isValid())
+        return iso;
+    return std::nullopt;
+}
+
+std::optional<QVariant> parseValue(const QString& text, StorageClass storage)
+{
+    if (storage == StorageClass::Text)
+        return QVariant(text);
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    switch (storage) {
+    case StorageClass::Float:
+        if (const auto v = parseNumber(text))
+            return QVariant(*v);
+        break;
+    case StorageClass::Integer: {
+        bool ok = false;
+        const qint64 v = QLocale().toLongLong(text.trimmed(), &ok);
+        if (ok)
+            return QVariant(v);
+        const qint64 plain = text.trimmed().toLongLong(&ok);
+        if (ok)
+            return QVariant(plain);
+        break;
+    }
+    case StorageClass::Date:
+        if (const auto v = parseDate(text))
+            return QVariant(*v);
+        break;
+    case StorageClass::DateTime:
+        if (const auto v = parseDateTime(text))
+            return QVariant(*v);
+        break;
+    case StorageClass::Boolean: {
+        const QString t = text.trimmed();
+        for (const char* yes : {"true", "1", "yes"})
+            if (t.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
+                return QVariant(true);
+        for (const char* no : {"false", "0", "no"})
+            if (t.compare(QLatin1String(no), Qt::CaseInsensitive) == 0)
+                return QVariant(false);
+        break;
+    }
+    case StorageClass::Text: break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace gridtext

@@ -1,0 +1,30 @@
+#pragma once
+#include "db/DataType.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// How the grid writes values for the eye and reads what a user types: floats in the
+// locale's general number format with up to 15 significant digits, dates in the locale's
+// short date. Editors get forms that lose nothing (every digit, four-digit years).
+namespace gridtext {
+
+QString display(const QVariant& value);     // empty for null
+QString forEditing(const QVariant& value);  // empty for null
+
+std::optional<double> parseNumber(const QString& text);
+std::optional<QDate> parseDate(const QString& text);
+std::optional<QDateTime> parseDateTime(const QString& text);
+
+// Typed text for a field of the given storage; an invalid QVariant for blank input (null)
+// of a non-text kind; nullopt when the text is no value of that kind.
+std::optional<QVariant> parseValue(const QString& text, StorageClass storage);
+
+// The locale's short date pattern with a four-digit year.
+QString fullYearDateFormat();
+
+}  // namespace gridtext

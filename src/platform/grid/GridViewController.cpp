@@ -1,0 +1,506 @@
+#include "grid/GridViewController.h"
+
+#include "db/PgQuery.h"
+#include "grid/GridFilterCondition.h"
+#include "grid/GridRowOrder.h"
+#include "grid/GridTextKeys.h"
+#include "grid/GridValueText.h"
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+struct GridViewController::Impl {
+    struct FieldKeys {
+        std::unique_ptr<GridTextKeys> folded;
+        std::unique_ptr<GridTextKeys> raw;
+    };
+
+    // What the user asked for.
+    std::vector<QString> filterTexts;  // per column
+    bool caseInsensitive = true;
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    std::vector<int> groupColumns;
+    std::vector<int> activeGroups;     // the group columns bound to a field
+    bool defaultExpanded = false;
+    std::set<std::string> toggled;     // groups whose state differs from the default
+
+    // Extracted once, dropped when the rows change.
+    std::vector<FieldKeys> keys;       // per field
+    std::vector<int> sorted;           // every data row in sort and group order
+    bool sortedValid = false;
+
+    // The display rows.
+    bool identity = true;              // display row i is data row i
+    int recordCount = 0;
+    std::vector<int> rows;             // data rows shown or grouped, in display order
+    std::vector<GridGroup> groups;
+    std::vector<std::uint8_t> groupExpanded;
+    std::vector<int> display;          // with groups: a data row, or -(group + 1)
+    mutable std::vector<int> displayOf;
+    mutable std::vector<int> numberOf;
+    mutable bool inverseValid = false;
+
+    const GridTextKeys& textKeys(const PgQuery& query, int field, bool folded)
+    {
+        FieldKeys& k = keys[std::size_t(field)];
+        std::unique_ptr<GridTextKeys>& slot = folded ? k.folded : k.raw;
+        if (!slot)
+            slot = std::make_unique<GridTextKeys>(query.column(field), folded);
+        return *slot;
+    }
+};
+
+namespace {
+bool editingState(const PgQuery* query)
+{
+    return query && (query->state() == PgQuery::State::Edit || query->state() == PgQuery::State::Insert);
+}
+}  // namespace
+
+GridViewController::GridViewController(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
+
+GridViewController::~GridViewController() = default;
+
+void GridViewController::setDataSet(PgQuery* query)
+{
+    if (query_)
+        disconnect(query_, nullptr, this, nullptr);
+    query_ = query;
+    resolveFields();
+    if (query_) {
+        connect(query_, &PgQuery::rowsReset, this, &GridViewController::dataChanged);
+        connect(query_, &PgQuery::rowInserted, this, &GridViewController::dataChanged);
+        connect(query_, &PgQuery::rowRemoved, this, &GridViewController::dataChanged);
+        connect(query_, &PgQuery::rowChanged, this, &GridViewController::rowValuesChanged);
+    }
+    dataChanged();
+}
+
+void GridViewController::resolveFields()
+{
+    for (Column& c : columns_) {
+        const Field* f = query_ ? query_->findField(c.fieldName) : nullptr;
+        c.fieldIndex = f ? f->index() : -1;
+    }
+}
+
+void GridViewController::addColumn(const Column& column)
+{
+    emit columnsAboutToChange();
+    columns_.push_back(column);
+    impl_->filterTexts.emplace_back();
+    resolveFields();
+    emit columnsChanged();
+}
+
+QString GridViewController::headerText(int index) const
+{
+    const Column& c = column(index);
+    return c.caption.isEmpty() ? c.fieldName : c.caption;
+}
+
+StorageClass GridViewController::columnStorage(int index) const
+{
+    const int f = column(index).fieldIndex;
+    if (!query_ || f < 0)
+        return StorageClass::Text;
+    return storageClassOf(query_->field(f).dataType());
+}
+
+void GridViewController::moveColumn(int from, int to)
+{
+    const int n = columnCount();
+    if (from == to || from < 0 || to < 0 || from >= n || to >= n)
+        return;
+    emit columnsAboutToChange();
+    const auto rotate = [&](auto& items) {
+        if (from < to)
+            std::rotate(items.begin() + from, items.begin() + from + 1, items.begin() + to + 1);
+        else
+            std::rotate(items.begin() + to, items.begin() + from, items.begin() + from + 1);
+    };
+    rotate(columns_);
+    rotate(impl_->filterTexts);
+    const auto moved = [&](int c) {
+        if (c == from)
+            return to;
+        if (from < to && c > from && c <= to)
+            return c - 1;
+        if (to < from && c >= to && c < from)
+            return c + 1;
+        return c;
+    };
+    for (int& g : impl_->groupColumns)
+        g = moved(g);
+    for (int& g : impl_->activeGroups)
+        g = moved(g);
+    for (GridGroup& g : impl_->groups)
+        g.column = moved(g.column);
+    if (impl_->sortColumn >= 0)
+        impl_->sortColumn = moved(impl_->sortColumn);
+    emit columnsChanged();
+}
+
+void GridViewController::setColumnWidth(int index, int width)
+{
+    columns_[std::size_t(index)].width = width;
+}
+
+// ---- filter --------------------------------------------------------------------------
+
+void GridViewController::setFilterText(int column, const QString& text)
+{
+    if (impl_->filterTexts[std::size_t(column)] == text)
+        return;
+    impl_->filterTexts[std::size_t(column)] = text;
+    rebuild();
+}
+
+QString GridViewController::filterText(int column) const
+{
+    return impl_->filterTexts[std::size_t(column)];
+}
+
+void GridViewController::clearFilter()
+{
+    for (QString& t : impl_->filterTexts)
+        t.clear();
+    rebuild();
+}
+
+bool GridViewController::filtered() const
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        if (GridFilterCondition::parse(filterText(c), columnStorage(c), impl_->caseInsensitive).active())
+            return true;
+    }
+    return false;
+}
+
+QString GridViewController::filterDescription() const
+{
+    QStringList parts;
+    for (int c = 0; c < columnCount(); ++c) {
+        const GridFilterCondition condition = GridFilterCondition::parse(filterText(c), columnStorage(c), impl_->caseInsensitive);
+        if (condition.active())
+            parts << condition.describe(headerText(c));
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+void GridViewController::setCaseInsensitive(bool caseInsensitive)
+{
+    if (impl_->caseInsensitive == caseInsensitive)
+        return;
+    impl_->caseInsensitive = caseInsensitive;
+    rebuild();
+}
+
+// ---- sort and groups -----------------------------------------------------------------
+
+void GridViewController::setSort(int column, Qt::SortOrder order)
+{
+    impl_->sortColumn = column;
+    impl_->sortOrder = order;
+    impl_->sortedValid = false;
+    rebuild();
+}
+
+int GridViewController::sortColumn() const
+{
+    return impl_->sortColumn;
+}
+
+Qt::SortOrder GridViewController::sortOrder() const
+{
+    return impl_->sortOrder;
+}
+
+void GridViewController::setGroupColumns(const QList<int>& columns)
+{
+    impl_->groupColumns.assign(columns.begin(), columns.end());
+    impl_->defaultExpanded = false;
+    impl_->toggled.clear();
+    impl_->sortedValid = false;
+    rebuild();
+}
+
+QList<int> GridViewController::groupColumns() const
+{
+    return QList<int>(impl_->groupColumns.begin(), impl_->groupColumns.end());
+}
+
+void GridViewController::setExpanded(int displayRow, bool expanded)
+{
+    const Row r = row(displayRow);
+    if (!r.isGroup || r.expanded == expanded)
+        return;
+    const GridGroup& g = impl_->groups[std::size_t(-impl_->display[std::size_t(displayRow)] - 1)];
+    std::string path;
+    for (int level = 0; level <= g.level; ++level) {
+        const int field = column(impl_->activeGroups[std::size_t(level)]).fieldIndex;
+        const ColumnStore& store = query_->column(field);
+        const GridTextKeys* folded = store.storage() == StorageClass::Text ? &impl_->textKeys(*query_, field, true) : nullptr;
+        GridSortKey(store, folded).appendIdentity(path, impl_->rows[std::size_t(g.begin)]);
+    }
+    if (expanded == impl_->defaultExpanded)
+        impl_->toggled.erase(path);
+    else
+        impl_->toggled.insert(path);
+    rebuild();
+}
+
+void GridViewController::expandAll()
+{
+    impl_->defaultExpanded = true;
+    impl_->toggled.clear();
+    rebuild();
+}
+
+// ---- rebuilding ----------------------------------------------------------------------
+
+void GridViewController::dataChanged()
+{
+    impl_->keys.clear();
+    impl_->sortedValid = false;
+    rebuild();
+}
+
+void GridViewController::rowValuesChanged(int dataRow)
+{
+    if (editingState(query_) && dataRow == query_->editingRow())
+        emit dataRowChanged(dataRow);
+    else
+        dataChanged();
+}
+
+void GridViewController::rebuild()
+{
+    emit rowsAboutToChange();
+    Impl& d = *impl_;
+    d.inverseValid = false;
+    d.rows.clear();
+    d.groups.clear();
+    d.groupExpanded.clear();
+    d.display.clear();
+    d.activeGroups.clear();
+    const bool active = query_ && query_->active();
+    d.recordCount = active ? query_->recordCount() : 0;
+    if (active)
+        d.keys.resize(std::size_t(query_->fieldCount()));
+
+    // Columns that can take part: those bound to a field.
+    std::vector<GridFilterCondition> conditions(columns_.size());
+    bool anyFilter = false;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (column(c).fieldIndex < 0)
+            continue;
+        conditions[std::size_t(c)] = GridFilterCondition::parse(filterText(c), columnStorage(c), d.caseInsensitive);
+        anyFilter = anyFilter || conditions[std::size_t(c)].active();
+    }
+    std::vector<int>& groupColumns = d.activeGroups;
+    for (int g : d.groupColumns) {
+        if (g >= 0 && g < columnCount() && column(g).fieldIndex >= 0)
+            groupColumns.push_back(g);
+    }
+    const bool sorting = d.sortColumn >= 0 && d.sortColumn < columnCount() && column(d.sortColumn).fieldIndex >= 0;
+
+    d.identity = !active || (!anyFilter && !sorting && groupColumns.empty());
+    if (d.identity) {
+        groupColumns.clear();
+        emit rowsChanged();
+        return;
+    }
+
+    const int n = d.recordCount;
+    const auto keyOf = [&](int c) {
+        const int field = column(c).fieldIndex;
+        const ColumnStore& store = query_->column(field);
+        const GridTextKeys* folded = store.storage() == StorageClass::Text ? &d.textKeys(*query_, field, true) : nullptr;
+        return GridSortKey(store, folded);
+    };
+
+    if (!d.sortedValid) {
+        d.sorted.resize(std::size_t(n));
+        std::iota(d.sorted.begin(), d.sorted.end(), 0);
+        if (sorting)
+            keyOf(d.sortColumn).stableSort(d.sorted, d.sortOrder == Qt::AscendingOrder);
+        for (auto g = groupColumns.rbegin(); g != groupColumns.rend(); ++g) {
+            const bool ascending = *g != d.sortColumn || d.sortOrder == Qt::AscendingOrder;
+            keyOf(*g).stableSort(d.sorted, ascending);
+        }
+        d.sortedValid = true;
+    }
+
+    const int inserting = query_->state() == PgQuery::State::Insert ? query_->editingRow() : -1;
+    const int editing = query_->state() == PgQuery::State::Edit ? query_->editingRow() : -1;
+    std::vector<std::uint8_t> pass;
+    if (anyFilter) {
+        pass.assign(std::size_t(n), 1);
+        for (int c = 0; c < columnCount(); ++c) {
+            const GridFilterCondition& condition = conditions[std::size_t(c)];
+            if (!condition.active())
+                continue;
+            const int field = column(c).fieldIndex;
+            const ColumnStore& store = query_->column(field);
+            const GridTextKeys* keys = store.storage() == StorageClass::Text ? &d.textKeys(*query_, field, d.caseInsensitive) : nullptr;
+            condition.apply(store, keys, pass);
+        }
+        if (editing >= 0)
+            pass[std::size_t(editing)] = 1;  // stays until posted
+    }
+    d.rows.reserve(anyFilter ? std::size_t(std::count(pass.begin(), pass.end(), 1)) : std::size_t(n));
+    for (const int r : d.sorted) {
+        if (r != inserting && (!anyFilter || pass[std::size_t(r)]))
+            d.rows.push_back(r);
+    }
+
+    if (!groupColumns.empty()) {
+        std::vector<GridSortKey> keys;
+        for (int g : groupColumns)
+            keys.push_back(keyOf(g));
+        std::vector<const GridSortKey*> keyPointers;
+        for (const GridSortKey& k : keys)
+            keyPointers.push_back(&k);
+        d.groups = buildGroups(d.rows, groupColumns, keyPointers);
+        d.groupExpanded.assign(d.groups.size(), 0);
+        const int innermost = int(groupColumns.size()) - 1;
+        for (std::size_t g = 0; g < d.groups.size();) {
+            const GridGroup& group = d.groups[g];
+            d.display.push_back(-int(g) - 1);
+            bool expanded = d.defaultExpanded;
+            if (!d.toggled.empty()) {
+                std::string path;
+                for (int level = 0; level <= group.level; ++level)
+                    keys[std::size_t(level)].appendIdentity(path, d.rows[std::size_t(group.begin)]);
+                expanded = expanded != (d.toggled.count(path) > 0);
+            }
+            d.groupExpanded[g] = expanded;
+            if (!expanded) {
+                g = std::size_t(group.subtreeEnd);
+                continue;
+            }
+            if (group.level == innermost)
+                d.display.insert(d.display.end(), d.rows.begin() + group.begin, d.rows.begin() + group.end);
+            ++g;
+        }
+    }
+
+    if (inserting >= 0) {
+        // The new row stands where the row it was inserted before stands.
+        const auto placeBefore = [&](std::vector<int>& list) {
+            const auto next = std::find(list.begin(), list.end(), inserting + 1);
+            list.insert(next, inserting);
+        };
+        placeBefore(d.rows);
+        if (!groupColumns.empty())
+            placeBefore(d.display);
+    }
+    emit rowsChanged();
+}
+
+// ---- reading -------------------------------------------------------------------------
+
+int GridViewController::rowCount() const
+{
+    const Impl& d = *impl_;
+    if (d.identity)
+        return d.recordCount;
+    return int(d.activeGroups.empty() ? d.rows.size() : d.display.size());
+}
+
+GridViewController::Row GridViewController::row(int displayRow) const
+{
+    const Impl& d = *impl_;
+    Row r;
+    if (d.identity) {
+        r.dataRow = displayRow;
+        return r;
+    }
+    if (d.activeGroups.empty()) {
+        r.dataRow = d.rows[std::size_t(displayRow)];
+        return r;
+    }
+    const int entry = d.display[std::size_t(displayRow)];
+    if (entry >= 0) {
+        r.dataRow = entry;
+        r.level = int(d.activeGroups.size());
+        return r;
+    }
+    const std::size_t g = std::size_t(-entry - 1);
+    const GridGroup& group = d.groups[g];
+    r.isGroup = true;
+    r.level = group.level;
+    r.groupColumn = group.column;
+    r.count = group.end - group.begin;
+    r.expanded = d.groupExpanded[g] != 0;
+    return r;
+}
+
+int GridViewController::displayRowOf(int dataRow) const
+{
+    const Impl& d = *impl_;
+    if (dataRow < 0 || dataRow >= d.recordCount)
+        return -1;
+    if (d.identity)
+        return dataRow;
+    if (!d.inverseValid) {
+        d.displayOf.assign(std::size_t(d.recordCount), -1);
+        d.numberOf.assign(std::size_t(d.recordCount), -1);
+        for (int i = 0; i < int(d.rows.size()); ++i)
+            d.numberOf[std::size_t(d.rows[std::size_t(i)])] = i;
+        if (d.activeGroups.empty()) {
+            for (int i = 0; i < int(d.rows.size()); ++i)
+                d.displayOf[std::size_t(d.rows[std::size_t(i)])] = i;
+        } else {
+            for (int i = 0; i < int(d.display.size()); ++i) {
+                if (d.display[std::size_t(i)] >= 0)
+                    d.displayOf[std::size_t(d.display[std::size_t(i)])] = i;
+            }
+        }
+        d.inverseValid = true;
+    }
+    return d.displayOf[std::size_t(dataRow)];
+}
+
+int GridViewController::dataRowCount() const
+{
+    return impl_->identity ? impl_->recordCount : int(impl_->rows.size());
+}
+
+int GridViewController::dataRowNumber(int dataRow) const
+{
+    if (impl_->identity)
+        return dataRow >= 0 && dataRow < impl_->recordCount ? dataRow : -1;
+    if (displayRowOf(dataRow) < 0 && (dataRow < 0 || dataRow >= impl_->recordCount))
+        return -1;
+    return impl_->numberOf[std::size_t(dataRow)];
+}
+
+QString GridViewController::groupRowText(int displayRow) const
+{
+    const Row r = row(displayRow);
+    if (!r.isGroup)
+        return QString();
+    const GridGroup& group = impl_->groups[std::size_t(-impl_->display[std::size_t(displayRow)] - 1)];
+    QString value = displayText(impl_->rows[std::size_t(group.begin)], r.groupColumn);
+    if (value.isEmpty())
+        value = QStringLiteral("(empty)");
+    const QString count = r.count == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(r.count);
+    return headerText(r.groupColumn) + QStringLiteral(": ") + value + QStringLiteral(" (") + count + QLatin1Char(')');
+}
+
+QString GridViewController::displayText(int dataRow, int column) const
+{
+    return gridtext::display(value(dataRow, column));
+}
+
+QVariant GridViewController::value(int dataRow, int column) const
+{
+    const int f = this->column(column).fieldIndex;
+    if (!query_ || !query_->active() || f < 0 || dataRow < 0 || dataRow >= query_->recordCount())
+        return QVariant();
+    return query_->value(dataRow, f);
+}

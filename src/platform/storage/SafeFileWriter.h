@@ -1,0 +1,22 @@
+#pragma once
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+
+// Writes a file so that a failed write never leaves a half file in place of a good one:
+// the writer fills a temporary file in the target's folder, which replaces the target
+// only when the writer has returned. When the writer throws, the temporary file is
+// removed, the target is untouched and the error goes on.
+//
+// A target that cannot be created (missing folder, no permission, a folder of that name,
+// a path under a regular file) raises, before the writer runs,
+//   Exception("Cannot create file \"<full path>\". <system's description>").
+// The new file gets the usual permissions (0666 less the umask).
+
+// For writers that write through a device.
+void writeFileSafely(const QString& targetPath, const std::function<void(QIODevice& device)>& write);
+
+// For writers that open the file by name themselves; they get the temporary file's path
+// (an empty file they may overwrite).
+void writeFileSafelyByName(const QString& targetPath, const std::function<void(const QString& path)>& write);

@@ -1,0 +1,17 @@
+#include "widgets/Appearance.h"
+
+QFont makeFont(const QString& family, int pixelHeight, FontStyle style)
+{
+    QFont font(family);
+    font.setPixelSize(pixelHeight);
+    font.setBold(int(style) & int(FontStyle::Bold));
+    font.setUnderline(int(style) & int(FontStyle::Underline));
+    return font;
+}
+
+QColor fromWindowsColor(int color)
+{
+    if (color < 0)
+        return QColor();
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+// Fonts and colours as the forms describe them.
+
+enum class FontStyle { Regular = 0, Bold = 1, Underline = 2, BoldUnderline = 3 };
+
+// A font of the family with characters pixelHeight pixels high.
+QFont makeFont(const QString& family, int pixelHeight, FontStyle style = FontStyle::Regular);
+
+// A colour from its Windows number, red in the low byte and blue in the high byte
+// (16247513 is RGB 217, 234, 247). System colour numbers (negative) give an invalid
+// colour: leave those to the palette.
+QColor fromWindowsColor(int color);

@@ -1,0 +1,11 @@
+#pragma once
+#include <QApplication>
+
+// Shows the busy cursor for the lifetime of the object, also when an error leaves early.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};

@@ -1,0 +1,184 @@
+#include "app/Application.h"
+#include "app/Dialog.h"
+#include "app/Exception.h"
+#include "app/MessageBox.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+QStringList events;  // what the objects did, in order
+
+struct TMenu;
+struct TModule;
+struct TScreen;
+struct TSignIn;
+TMenu* menu = nullptr;
+TModule* module = nullptr;
+TScreen* screen = nullptr;
+TSignIn* signIn = nullptr;
+
+struct TMenu : Form {
+    TMenu()
+    {
+        events << QStringLiteral("menu built, instance %1").arg(menu == this ? "set" : "unset");
+        OnCreate = [] { events << QStringLiteral("menu created, module %1").arg(module ? "exists" : "null"); };
+        OnShow = [this] {
+            events << "menu shown";
+            QTimer::singleShot(0, this, &QWidget::close);
+        };
+    }
+    ~TMenu() override { events << "menu destroyed"; }
+};
+
+struct TModule : QObject {
+    TModule() { events << QStringLiteral("module built, instance %1").arg(module == this ? "set" : "unset"); }
+    ~TModule() override { events << "module destroyed"; }
+};
+
+struct TScreen : Form {
+    TScreen()
+    {
+        OnShow = [] { events << "screen shown"; };
+        OnClose = [] { events << "screen closed"; };
+    }
+    ~TScreen() override { events << "screen destroyed"; }
+};
+
+struct TSignIn : Dialog {
+    ~TSignIn() override { events << "sign-in destroyed"; }
+};
+
+struct TBroken : Form {
+    TBroken() { throw Exception("Error reading TBroken.Caption: Invalid property value"); }
+};
+TBroken* broken = nullptr;
+
+char programName[] = "test_app_startup";
+char* argv[] = {programName, nullptr};
+int argc = 1;
+
+}  // namespace
+
+class TestAppStartup : public QObject {
+    Q_OBJECT
+    QList<QPair<QString, QString>> shown_;
+
+private slots:
+    void init()
+    {
+        events.clear();
+        shown_.clear();
+        messagebox::setHandlers({[this](const QString& caption, const QString& text) { shown_.append({caption, text}); }, {}});
+    }
+    void cleanup()
+    {
+        Application::instance().destroyObjects();
+        messagebox::setHandlers({});
+    }
+
+    // Each instance is set before its constructor runs; the first form is the main form
+    // and owns the later windows; creation handlers run once the object is built.
+    void createsInOrderIntoTheInstances()
+    {
+        createForm(menu);
+        createForm(module);
+        createForm(screen);
+        createForm(signIn);
+        QCOMPARE(events, (QStringList{"menu built, instance set", "menu created, module null",
+                                      "module built, instance set"}));
+        QCOMPARE(Application::instance().mainForm(), menu);
+        QVERIFY(menu->isMainForm());
+        QVERIFY(!screen->isMainForm());
+        QCOMPARE(screen->parentWidget(), menu);
+        QVERIFY(screen->isWindow());
+        QCOMPARE(signIn->parentWidget(), menu);
+        QVERIFY(signIn->isWindow());
+        QVERIFY(!menu->isVisible() && !screen->isVisible());
+    }
+
+    void failedConstructionLeavesTheInstanceNull()
+    {
+        QVERIFY_THROWS_EXCEPTION(Exception, createForm(broken));
+        QCOMPARE(broken, nullptr);
+    }
+
+    void destroysLastCreatedFirst()
+    {
+        createForm(menu);
+        createForm(module);
+        createForm(screen);
+        createForm(signIn);
+        events.clear();
+        Application::instance().destroyObjects();
+        QCOMPARE(events, (QStringList{"sign-in destroyed", "screen destroyed", "module destroyed", "menu destroyed"}));
+        QVERIFY(!menu && !module && !screen && !signIn);
+    }
+
+    // The main form is shown, its closing ends the run, the objects go, exit code 0; the
+    // other screen, still open, is not closed first.
+    void normalRunEndsWithZero()
+    {
+        const int exitCode = runApplication(argc, argv,
+                                            {[] { createForm(menu); }, [] { createForm(module); },
+                                             [] {
+                                                 createForm(screen);
+                                                 screen->show();
+                                             }});
+        QCOMPARE(exitCode, 0);
+        QVERIFY(events.contains("menu shown"));
+        QVERIFY(!events.contains("screen closed"));
+        QCOMPARE(events.mid(events.indexOf("screen destroyed")),
+                 (QStringList{"screen destroyed", "module destroyed", "menu destroyed"}));
+        QVERIFY(shown_.isEmpty());
+    }
+
+    void errorInTheStartUpEndsWithOne()
+    {
+        const int exitCode = runApplication(argc, argv,
+                                            {[] { createForm(menu); }, [] { createForm(module); },
+                                             [] { createForm(broken); }, [] { createForm(screen); }});
+        QCOMPARE(exitCode, 1);
+        QCOMPARE(shown_.size(), 1);
+        QCOMPARE(shown_[0].first, QStringLiteral("Application Error"));
+        QCOMPARE(shown_[0].second, QStringLiteral("Exception Exception in module test_app_startup.\n"
+                                                  "Error reading TBroken.Caption: Invalid property value.\n"));
+        QVERIFY(!events.contains("menu shown"));
+        QCOMPARE(events.mid(events.indexOf("module destroyed")), (QStringList{"module destroyed", "menu destroyed"}));
+        QVERIFY(!menu && !module && !screen);
+    }
+
+    void startupErrorText_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("database error")
+            << std::make_exception_ptr(EDatabaseError("Connection refused."))
+            << "Exception EDatabaseError in module test_app_startup.\nConnection refused.\n";
+        QTest::newRow("standard library") << std::make_exception_ptr(std::runtime_error("bad_alloc"))
+                                          << "Exception std::runtime_error in module test_app_startup.\nbad_alloc.\n";
+        QTest::newRow("empty message") << std::make_exception_ptr(Exception(""))
+                                       << "Exception Exception in module test_app_startup.\n.\n";
+    }
+    void startupErrorText()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, text);
+        QCOMPARE(runApplication(argc, argv, {[error] { std::rethrow_exception(error); }}), 1);
+        QCOMPARE(shown_.size(), 1);
+        QCOMPARE(shown_[0].second, text);
+    }
+
+    void noMainFormIsAStartUpError()
+    {
+        QCOMPARE(runApplication(argc, argv, {[] { createForm(module); }}), 1);
+        QCOMPARE(shown_.size(), 1);
+    }
+};
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+QTEST_MAIN(TestAppStartup)
+#include "test_app_startup.moc"
