@@ -4,6 +4,9 @@
 #include "support/Connections.h"
 #include "support/Sandbox.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -222,6 +225,18 @@ private slots:
         QCOMPARE(q->value(20000, 1).toString(), "20001");
     }
 
+    void errorWhileRowsAreReadLeavesTheConnectionUsable()
+    {
+        auto failing = query("dsFailing", {"select 1 / (g - 30000) as v from generate_series(1, 50000) g"});
+        failing->addField({"v", DataType::Integer});
+        QVERIFY(openError(*failing).contains("division by zero"));
+        QVERIFY(!failing->active());
+        auto next = query("dsNext", {"select 2 as two"});
+        next->addField({"two", DataType::Integer});
+        next->open();
+        QCOMPARE(next->fieldByName("two").asInteger(), 2);
+    }
+
     void serverRestartReconnects()
     {
         auto q = query("dsOne", {"select 1 as one"});
@@ -245,6 +260,35 @@ private slots:
         q.setSQL({"select 1"});
         const QString message = openError(q);
         QVERIFY2(message.contains("127.0.0.1"), qPrintable(message));
+    }
+
+    void requiredTlsIsRefusedByAServerWithout()
+    {
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        const QString script = qEnvironmentVariable("BALVISTO_SOURCE_DIR") + "/scripts/pg-sandbox";
+        QCOMPARE(QProcess::execute("bash", {script, "start", dir.path(), "--no-ssl"}), 0);
+        QFile env(dir.path() + "/env");
+        QVERIFY(env.open(QIODevice::ReadOnly));
+        const QString settings = QString::fromUtf8(env.readAll());
+        auto setting = [&](const QString& name) { return settings.section(name + "=", 1).section('\n', 0, 0); };
+        PgConnection plain("conPlain");
+        plain.setServer(sandbox::host());
+        plain.setPort(setting("BALVISTO_PGPORT").toInt());
+        plain.setDatabase(sandbox::directoryDatabase());
+        plain.setUsername(sandbox::user());
+        plain.setPassword(setting("BALVISTO_PGPASSWORD"));
+        plain.setSslMode(SslMode::smRequire);
+        PgQuery q("dsVykMobil");
+        q.setConnection(&plain);
+        q.setSQL({"select 1"});
+        const QString message = openError(q);
+        plain.setSslMode(SslMode::smPrefer);
+        QString preferred = openError(q);
+        QProcess::execute("bash", {script, "stop", dir.path()});
+        QVERIFY2(message.contains("SSL"), qPrintable(message));
+        QCOMPARE(preferred, QString());
     }
 
     void refusedAccountIsAnError()

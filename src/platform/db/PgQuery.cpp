@@ -3,6 +3,7 @@
 #include "app/BusyCursor.h"
 #include "app/Exception.h"
 #include "db/BinaryValues.h"
+#include "db/CursorBatches.h"
 #include "db/Connection.h"
 #include "db/NamedParameters.h"
 #include "db/Statement.h"
@@ -21,6 +22,17 @@ constexpr int kFetchBatch = 20000;
 struct LinkLostBeforeQuery {
     QString message;
 };
+
+// The result column of that name, compared without regard to letter case; -1 when none.
+int columnOf(PGresult* result, const QString& name)
+{
+    const QByteArray wanted = name.toUtf8();
+    for (int c = 0; c < PQnfields(result); ++c) {
+        if (qstricmp(PQfname(result, c), wanted.constData()) == 0)
+            return c;
+    }
+    return -1;
+}
 
 bool dateOnly(const Field& field)
 {
@@ -135,9 +147,6 @@ void PgQuery::fetchOnce()
         }
     }
 
-    std::vector<ColumnStore> columns;
-    std::vector<unsigned int> tables;
-    std::vector<int> attributes;
     try {
         const ServerSql serverSql = toServerSql(sqlText());
         std::vector<StatementParam> values;
@@ -145,57 +154,59 @@ void PgQuery::fetchOnce()
             const Param& p = paramByName(name);
             values.push_back(StatementParam{p.serverText(), p.typeOid()});
         }
-        execute(*connection_, QStringLiteral("declare balvisto_rows binary no scroll cursor for ") + serverSql.text, values);
-
-        std::vector<int> source;  // result column of each field
-        std::vector<unsigned int> types;
-        bool bound = false;
-        for (;;) {
-            Result batch = execute(*connection_, QStringLiteral("fetch forward %1 from balvisto_rows").arg(kFetchBatch));
-            PGresult* r = batch.get();
-            if (!bound) {
-                for (const auto& field : fields_) {
-                    int column = -1;
-                    const QByteArray wanted = field->fieldName().toUtf8();
-                    for (int c = 0; c < PQnfields(r) && column < 0; ++c) {
-                        if (qstricmp(PQfname(r, c), wanted.constData()) == 0)
-                            column = c;
-                    }
-                    if (column < 0)
-                        throw EDatabaseError(name() + QStringLiteral(": Field '") + field->fieldName() + QStringLiteral("' not found"));
-                    const DataType actual = dataTypeOfColumn(PQftype(r, column), PQfmod(r, column));
-                    if (!fieldAccepts(field->dataType(), actual))
-                        throw EDatabaseError(name() + QStringLiteral(": Type mismatch for field '") + field->fieldName()
-                                             + QStringLiteral("', expecting: ") + dataTypeName(field->dataType())
-                                             + QStringLiteral(" actual: ") + dataTypeName(actual));
-                    source.push_back(column);
-                    types.push_back(PQftype(r, column));
-                    tables.push_back(PQftable(r, column));
-                    attributes.push_back(PQftablecol(r, column));
-                    columns.emplace_back(storageClassOf(field->dataType()));
-                }
-                bound = true;
-            }
-            const int rows = PQntuples(r);
-            for (std::size_t f = 0; f < columns.size(); ++f) {
-                ColumnStore& store = columns[f];
-                const int c = source[f];
-                store.reserve(store.size() + std::size_t(rows));
-                for (int row = 0; row < rows; ++row) {
-                    if (PQgetisnull(r, row, c))
-                        store.appendNull();
-                    else
-                        appendBinaryValue(store, types[f], PQgetvalue(r, row, c), PQgetlength(r, row, c));
-                }
-            }
-            if (rows < kFetchBatch)
-                break;
-        }
+        execute(*connection_, QStringLiteral("declare balvisto_rows no scroll cursor for ") + serverSql.text, values);
+        readCursor(QStringLiteral("balvisto_rows"));
         execute(*connection_, QStringLiteral("commit"));
     } catch (...) {
         if (connection_->connected())
             Result(PQexec(connection_->handle(), "rollback"));
         throw;
+    }
+}
+
+// Binds the fields to the cursor's columns and stores every row; the query's rows are
+// replaced only when all have been read.
+void PgQuery::readCursor(const QString& cursor)
+{
+    std::vector<ColumnStore> columns;
+    std::vector<unsigned int> tables;
+    std::vector<int> attributes;
+    std::vector<int> source;  // result column of each field
+    std::vector<unsigned int> types;
+    CursorBatches batches(*connection_, cursor, kFetchBatch);
+    for (bool bound = false;; bound = true) {
+        Result batch = batches.next();
+        PGresult* r = batch.get();
+        if (!bound) {
+            for (const auto& field : fields_) {
+                const int column = columnOf(r, field->fieldName());
+                if (column < 0)
+                    throw EDatabaseError(name() + QStringLiteral(": Field '") + field->fieldName() + QStringLiteral("' not found"));
+                const DataType actual = dataTypeOfColumn(PQftype(r, column), PQfmod(r, column));
+                if (!fieldAccepts(field->dataType(), actual))
+                    throw EDatabaseError(name() + QStringLiteral(": Type mismatch for field '") + field->fieldName()
+                                         + QStringLiteral("', expecting: ") + dataTypeName(field->dataType())
+                                         + QStringLiteral(" actual: ") + dataTypeName(actual));
+                source.push_back(column);
+                types.push_back(PQftype(r, column));
+                tables.push_back(PQftable(r, column));
+                attributes.push_back(PQftablecol(r, column));
+                columns.emplace_back(storageClassOf(field->dataType()));
+            }
+        }
+        // Row by row: the server's result lies in memory in that order.
+        const int rows = PQntuples(r);
+        for (int row = 0; row < rows; ++row) {
+            for (std::size_t f = 0; f < columns.size(); ++f) {
+                const int c = source[f];
+                if (PQgetisnull(r, row, c))
+                    columns[f].appendNull();
+                else
+                    appendBinaryValue(columns[f], types[f], PQgetvalue(r, row, c), PQgetlength(r, row, c));
+            }
+        }
+        if (rows < kFetchBatch)
+            break;
     }
     columns_ = std::move(columns);
     columnTable_ = std::move(tables);

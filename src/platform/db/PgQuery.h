@@ -104,6 +104,7 @@ signals:
 private:
     void fetch();
     void fetchOnce();
+    void readCursor(const QString& cursor);
     void requireActive() const;
     void requireBrowseOrPost();
     void checkRequired() const;

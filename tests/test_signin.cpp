@@ -1,0 +1,275 @@
+#include "app/ApplicationTitle.h"
+#include "app/MessageBox.h"
+#include "db/Connection.h"
+#include "db/PgQuery.h"
+#include "shell/u_dmCon.h"
+#include "shell/u_frmLogin.h"
+#include "support/DialogDriver.h"
+#include "support/Sandbox.h"
+#include "support/SignInCompany.h"
+#include "support/TempHome.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// The sign-in form driven as a user would: keystrokes into the boxes, Enter, against
+// the sandbox's directory and company databases.
+class SignInTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempHome> home;
+    QStringList messages;
+    QStringList captions;
+
+    struct Attempt {
+        int result;
+        QStringList messages;
+    };
+
+    // Shows the form, types what is given (null: leave the box as it is), presses Enter
+    // in the password box, and closes the form with its close box when it stayed open.
+    Attempt signIn(const QString& company, const QString& user, const QString& password, int presses = 1)
+    {
+        messages.clear();
+        whenModal([=] {
+            for (auto [box, text] : {std::pair{frmLogin->Edit1, company}, {frmLogin->Edit2, user}, {frmLogin->Edit3, password}}) {
+                if (text.isNull())
+                    continue;
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Delete);
+                typeInto(box, text);
+            }
+            for (int i = 0; i < presses && frmLogin->isVisible(); ++i)
+                QTest::keyClick(frmLogin->Edit3, Qt::Key_Return);
+            if (frmLogin->isVisible())
+                frmLogin->close();
+        });
+        const int result = frmLogin->showModal();
+        return {result, messages};
+    }
+
+    QByteArray rememberedFile()
+    {
+        QFile file(rememberedSignInPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<TempHome>();
+        messagebox::setHandlers({[this](const QString& caption, const QString& text) {
+                                     captions << caption;
+                                     messages << text;
+                                 },
+                                 {}});
+        dmCon = new TdmCon;
+        frmLogin = new TfrmLogin;
+    }
+
+    void cleanup()
+    {
+        delete frmLogin;
+        frmLogin = nullptr;
+        delete dmCon;
+        dmCon = nullptr;
+        home.reset();
+    }
+
+    void hashedPasswordSignsIn()
+    {
+        const SignInCompany company = makeSignInCompany("HashSHA2", "maria", QString::fromUtf8("parolă"), applicationTitle());
+        const Attempt attempt = signIn(company.name, company.user, company.password);
+        QCOMPARE(attempt.messages, QStringList());
+        QCOMPARE(attempt.result, 1);
+        QCOMPARE(dmCon->glNumeFirma, company.name);
+        QCOMPARE(dmCon->glUser, "maria");
+        QCOMPARE(dmCon->glUserPass, QString::fromUtf8("parolă"));
+        QCOMPARE(dmCon->glDataBase, company.database);
+        QCOMPARE(dmCon->glUserRol, "Rol test");
+        QCOMPARE(dmCon->glEuPL, "Punct test");
+        QCOMPARE(dmCon->glJasProtocol, dmCon->glJasIP.contains("8080") ? "http" : "https");
+        QCOMPARE(dmCon->glUserDocsPath, QString());
+        QCOMPARE(frmLogin->Edit3->text(), QString());
+        QCOMPARE(dmCon->conVyk->database(), company.database);
+        QCOMPARE(dmCon->conVyk->sslMode(), SslMode::smPrefer);
+        QVERIFY(!frmLogin->dsVykMobil->active());
+        QVERIFY(!dmCon->dsEmitent->active());
+        QVERIFY(!dmCon->dsAplicatieMob->active());
+        QVERIFY(dmCon->dsAplicatieMobEmitent->active());
+        QVERIFY(dmCon->dsEu->active());
+        // The file holds the company and the user, never the password.
+        const QByteArray file = rememberedFile();
+        QVERIFY(file.contains(company.name.toUtf8()));
+        QVERIFY(file.contains("maria"));
+        QVERIFY(!file.contains(QString::fromUtf8("parolă").toUtf8()));
+    }
+
+    void failuresShowTheirMessage_data()
+    {
+        QTest::addColumn<QString>("hashType");
+        QTest::addColumn<QString>("companySuffix");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        const QString title = applicationTitle();
+        QTest::newRow("unknown company") << "HashSHA2" << "x" << "maria" << "secret" << "Companie inexistenta.";
+        QTest::newRow("company in other case") << "HashSHA2" << "UPPER" << "maria" << "secret" << "Companie inexistenta.";
+        QTest::newRow("wrong password") << "HashSHA2" << "" << "maria" << "Secret" << "User, Password eronate.";
+        QTest::newRow("unknown user") << "HashSHA2" << "" << "mara" << "secret" << "User, Password eronate.";
+        // Only the exact "HashSHA2" sends the digest: the stored digest then never matches.
+        QTest::newRow("hash type in lower case") << "hashsha2" << "" << "maria" << "secret" << "User, Password eronate.";
+        QTest::newRow("hash type with a blank") << "HashSHA2 " << "" << "maria" << "secret" << "User, Password eronate.";
+        QTest::newRow("injection in user") << "" << "" << "' or '1'='1" << "' or '1'='1" << "User, Password eronate.";
+        QTest::newRow("injection in password") << "" << "" << "maria" << "x' or '1'='1" << "User, Password eronate.";
+        QTest::newRow("injection in company") << "" << "' or '1'='1" << "maria" << "secret" << "Companie inexistenta.";
+    }
+
+    void failuresShowTheirMessage()
+    {
+        QFETCH(QString, hashType);
+        QFETCH(QString, companySuffix);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        // Stored as the digest where the type is exactly HashSHA2, else as typed.
+        const SignInCompany company = makeSignInCompany(hashType, "maria", "secret", applicationTitle());
+        QString name = company.name;
+        if (companySuffix == "UPPER")
+            name = name.toUpper();
+        else if (!companySuffix.isEmpty())
+            name = companySuffix == "x" ? name + "x" : companySuffix;
+        captions.clear();
+        const Attempt attempt = signIn(name, user, password);
+        QCOMPARE(attempt.messages, QStringList{message});
+        QCOMPARE(captions, QStringList{applicationTitle()});
+        QCOMPARE(attempt.result, 2);
+        QCOMPARE(dmCon->glUser, QString());
+        QVERIFY(!frmLogin->dsVykMobil->active());
+    }
+
+    void plainPasswordsAndOddNamesAreExactMatches_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("quotes") << "o'brien \"x\"" << "it's";
+        QTest::newRow("backslashes") << "a\\b" << "c:\\d\\";
+        QTest::newRow("non-ascii") << QString::fromUtf8("ștefan ăîț") << QString::fromUtf8("pârolă😀");
+        QTest::newRow("very long") << QString(10000, 'u') << QString(10000, 'p');
+    }
+
+    void plainPasswordsAndOddNamesAreExactMatches()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        const SignInCompany company = makeSignInCompany(QString(), user, password, applicationTitle().toUpper());
+        // A near miss first, then the exact text.
+        QCOMPARE(signIn(company.name, user, password + "x").messages, QStringList{"User, Password eronate."});
+        const Attempt attempt = signIn(company.name, user, password);
+        QCOMPARE(attempt.messages, QStringList());
+        QCOMPARE(attempt.result, 1);
+        QCOMPARE(dmCon->glUser, user);
+    }
+
+    void emptyPasswordUnderHashSendsTheEmptyDigest()
+    {
+        const SignInCompany company = makeSignInCompany("HashSHA2", "gol", "", applicationTitle());
+        QCOMPARE(passwordSentToServer("", "HashSHA2"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+        const Attempt attempt = signIn(company.name, "gol", "");
+        QCOMPARE(attempt.messages, QStringList());
+        QCOMPARE(attempt.result, 1);
+    }
+
+    void applicationAndGrantAreChecked()
+    {
+        const QString title = applicationTitle();
+        const SignInCompany company = makeSignInCompany(QString(), "maria", "secret", title);
+        sandbox::execute(company.database, "delete from aplicatie_mob_emitent");
+        QCOMPARE(signIn(company.name, "maria", "secret").messages,
+                 QStringList{"Aplicatia " + title + " nu este disponibila pentru user-ul maria."});
+        QVERIFY(dmCon->dsAplicatieMobEmitent->active());
+        QCOMPARE(dmCon->dsAplicatieMobEmitent->recordCount(), 0);
+        sandbox::execute(company.database, "update aplicatie_mob set activ = false");
+        QCOMPARE(signIn(company.name, "maria", "secret").messages, QStringList{"Aplicatia " + title + " nu este disponibila."});
+        sandbox::execute(company.database, "delete from aplicatie_mob");
+        QCOMPARE(signIn(company.name, "maria", "secret").messages, QStringList{"Aplicatia " + title + " nu este disponibila."});
+    }
+
+    void severalFailuresThenSuccessInOneShowing()
+    {
+        const SignInCompany company = makeSignInCompany(QString(), "maria", "secret", applicationTitle());
+        messages.clear();
+        whenModal([&] {
+            typeInto(frmLogin->Edit1, company.name);
+            typeInto(frmLogin->Edit2, "maria");
+            for (const QString& password : {QString("one"), QString("two"), QString("secret")}) {
+                frmLogin->Edit3->clear();
+                typeInto(frmLogin->Edit3, password);
+                QTest::keyClick(frmLogin->Edit2, Qt::Key_Enter);
+            }
+            if (frmLogin->isVisible())
+                frmLogin->close();
+        });
+        QCOMPARE(frmLogin->showModal(), 1);
+        QCOMPARE(messages, QStringList({"User, Password eronate.", "User, Password eronate."}));
+    }
+
+    void rememberedSignInFillsTheBoxes()
+    {
+        const SignInCompany company = makeSignInCompany(QString(), "maria", "secret", applicationTitle());
+        QCOMPARE(signIn(company.name, "maria", "wrong").messages, QStringList{"User, Password eronate."});
+        // A failed sign-in still remembers; the next showing fills the boxes, and the
+        // cursor starts in the password box.
+        int result = 0;
+        whenModal([&] {
+            QCOMPARE(frmLogin->Edit1->text(), company.name);
+            QCOMPARE(frmLogin->Edit2->text(), "maria");
+            QCOMPARE(QApplication::focusWidget(), frmLogin->Edit3);
+            frmLogin->close();
+        });
+        result = frmLogin->showModal();
+        QCOMPARE(result, 2);
+        // A new form (a new run) reads the file back.
+        delete frmLogin;
+        frmLogin = new TfrmLogin;
+        QCOMPARE(signIn(QString(), QString(), "secret").result, 1);
+        QCOMPARE(dmCon->glNumeFirma, company.name);
+    }
+
+    void damagedRememberedFileKeepsTheFormUsable_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("truncated") << QByteArray("{\"fields\": [");
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01", 4);
+        QTest::newRow("other shape") << QByteArray("[1, 2, 3]");
+    }
+
+    void damagedRememberedFileKeepsTheFormUsable()
+    {
+        QFETCH(QByteArray, content);
+        QFile file(rememberedSignInPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const SignInCompany company = makeSignInCompany(QString(), "maria", "secret", applicationTitle());
+        const Attempt attempt = signIn(company.name, "maria", "secret");
+        QCOMPARE(attempt.messages.size(), 1);  // the load error, when the form opened
+        QCOMPARE(attempt.result, 1);
+        QVERIFY(rememberedFile().contains(company.name.toUtf8()));
+    }
+
+    void unwritableRememberedFileStopsBeforeAnyCheck()
+    {
+        QVERIFY(QDir().mkpath(rememberedSignInPath()));  // a folder in the file's place
+        const Attempt attempt = signIn("Nobody SRL", "maria", "secret");
+        QCOMPARE(attempt.messages.size(), 1);
+        QVERIFY2(attempt.messages.first().startsWith("Cannot create file"), qPrintable(attempt.messages.first()));
+        QCOMPARE(attempt.result, 2);
+        QCOMPARE(dmCon->glNumeFirma, QString());
+    }
+};
+
+QTEST_MAIN(SignInTest)
+#include "test_signin.moc"
