@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+Q_DECLARE_METATYPE(std::exception_ptr)
+
 namespace {
 struct Shown {
     QString caption;
@@ -106,6 +108,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(std::exception_ptr)
 QTEST_MAIN(TestAppErrorDisplay)
 #include "test_app_error_display.moc"

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+Q_DECLARE_METATYPE(std::exception_ptr)
+
 namespace {
 
 QStringList events;  // what the objects did, in order
@@ -179,6 +181,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(std::exception_ptr)
 QTEST_MAIN(TestAppStartup)
 #include "test_app_startup.moc"

@@ -125,6 +125,7 @@ private slots:
         QTest::newRow("injection in user") << "" << "" << "' or '1'='1" << "' or '1'='1" << "User, Password eronate.";
         QTest::newRow("injection in password") << "" << "" << "maria" << "x' or '1'='1" << "User, Password eronate.";
         QTest::newRow("injection in company") << "" << "' or '1'='1" << "maria" << "secret" << "Companie inexistenta.";
+        QTest::newRow("very long user") << "" << "" << QString(10000, 'u') << QString(10000, 'p') << "User, Password eronate.";
     }
 
     void failuresShowTheirMessage()
@@ -134,8 +135,9 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, message);
-        // Stored as the digest where the type is exactly HashSHA2, else as typed.
         const SignInCompany company = makeSignInCompany(hashType, "maria", "secret", applicationTitle());
+        if (!hashType.isEmpty())  // the user's password is kept as a digest
+            sandbox::execute(company.database, "update emitent set operator_parola = $1", {passwordSentToServer("secret", "HashSHA2")});
         QString name = company.name;
         if (companySuffix == "UPPER")
             name = name.toUpper();
@@ -157,7 +159,6 @@ private slots:
         QTest::newRow("quotes") << "o'brien \"x\"" << "it's";
         QTest::newRow("backslashes") << "a\\b" << "c:\\d\\";
         QTest::newRow("non-ascii") << QString::fromUtf8("ștefan ăîț") << QString::fromUtf8("pârolă😀");
-        QTest::newRow("very long") << QString(10000, 'u') << QString(10000, 'p');
     }
 
     void plainPasswordsAndOddNamesAreExactMatches()
@@ -219,22 +220,37 @@ private slots:
     void rememberedSignInFillsTheBoxes()
     {
         const SignInCompany company = makeSignInCompany(QString(), "maria", "secret", applicationTitle());
-        QCOMPARE(signIn(company.name, "maria", "wrong").messages, QStringList{"User, Password eronate."});
-        // A failed sign-in still remembers; the next showing fills the boxes, and the
-        // cursor starts in the password box.
+        // A failed sign-in still remembers: the next showing fills the boxes with what
+        // the Login press saved, not with what was typed after it.
         int result = 0;
+        whenModal([&] {
+            typeInto(frmLogin->Edit1, company.name);
+            typeInto(frmLogin->Edit2, "maria");
+            typeInto(frmLogin->Edit3, "wrong");
+            QTest::keyClick(frmLogin->Edit3, Qt::Key_Return);
+            typeInto(frmLogin->Edit2, "typed later");
+            frmLogin->close();
+        });
+        QCOMPARE(frmLogin->showModal(), 2);
         whenModal([&] {
             QCOMPARE(frmLogin->Edit1->text(), company.name);
             QCOMPARE(frmLogin->Edit2->text(), "maria");
-            QCOMPARE(QApplication::focusWidget(), frmLogin->Edit3);
+            QCOMPARE(frmLogin->Edit3->text(), "wrong");
             frmLogin->close();
         });
-        result = frmLogin->showModal();
-        QCOMPARE(result, 2);
-        // A new form (a new run) reads the file back.
+        QCOMPARE(frmLogin->showModal(), 2);
+        // A new run reads the file back and opens with the cursor in the password box.
         delete frmLogin;
         frmLogin = new TfrmLogin;
-        QCOMPARE(signIn(QString(), QString(), "secret").result, 1);
+        whenModal([&] {
+            QCOMPARE(frmLogin->Edit1->text(), company.name);
+            QCOMPARE(frmLogin->Edit2->text(), "maria");
+            QCOMPARE(frmLogin->focusWidget(), frmLogin->Edit3);
+            QTest::keyClicks(frmLogin->focusWidget(), "secret");
+            QTest::keyClick(frmLogin->focusWidget(), Qt::Key_Return);
+        });
+        result = frmLogin->showModal();
+        QCOMPARE(result, 1);
         QCOMPARE(dmCon->glNumeFirma, company.name);
     }
 

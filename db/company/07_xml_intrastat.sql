@@ -38,7 +38,7 @@ begin
     return next '  </InsCodeVersions>';
     return next '  <InsDeclarationHeader>';
     return next '    ' || xmlelement(name "VatNr",
-                     lpad(regexp_replace(upper(e.cod_fiscal), '^RO|[^0-9]', '', 'g'), 10, '0'))::text;
+                     lpad(regexp_replace(e.cod_fiscal, '[^0-9]', '', 'g'), 10, '0'))::text;
     return next '    ' || xmlelement(name "FirmName", e.eu)::text;
     return next '    ' || xmlelement(name "RefPeriod", to_char(v_incep, 'YYYY-MM'))::text;
     return next '    ' || xmlelement(name "CreateDt", to_char(localtimestamp, 'YYYY-MM-DD"T"HH24:MI:SS'))::text;

@@ -3,7 +3,7 @@
 #include "shell/Folders.h"
 #include "shell/SaveDialog.h"
 #include "shell/ShellOpen.h"
-#include "workbook/WorkbookExport.h"
+#include "workbook/GridWorkbookExport.h"
 
 #include <QDate>
 #include <QLabel>
@@ -24,7 +24,7 @@ void ExportGridAndOpen(SaveDialog& dialog, DataGrid* grid, const QString& prefix
         return;
     // The workbook's name may differ from the confirmed one (its extension becomes
     // ".xlsx"): open and show the file actually written.
-    const QString written = exportGridToWorkbook(dialog.FileName, grid);
+    const QString written = exportGridToWorkbook(dialog.FileName, *grid);
     shellOpen(written);
     if (pathLabel)
         pathLabel->setText(written);

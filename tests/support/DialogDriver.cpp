@@ -9,9 +9,10 @@
 void typeInto(QLineEdit* box, const QString& text)
 {
     box->setFocus();
+    // Key presses for short ASCII text; an input method's commit for the rest.
     bool plainKeys = text.size() < 200;
     for (QChar c : text)
-        plainKeys = plainKeys && !c.isSurrogate();
+        plainKeys = plainKeys && c.unicode() >= 0x20 && c.unicode() < 0x7f;
     if (plainKeys) {
         QTest::keyClicks(box, text);
         return;

@@ -5,8 +5,8 @@
 
 class QLineEdit;
 
-// Types text into a box as a user would: each character a key press, or for text that
-// has no keys (characters beyond the basic plane) an input method's commit.
+// Types text into a box as a user would: each character a key press, or for long text and
+// letters beyond ASCII an input method's commit.
 void typeInto(QLineEdit* box, const QString& text);
 
 // Runs `interaction` once the next modal loop has started (a dialog shown with

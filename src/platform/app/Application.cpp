@@ -11,6 +11,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <memory>
 
 Application& Application::instance()
 {
@@ -18,7 +19,7 @@ Application& Application::instance()
     return application;
 }
 
-void Application::adoptWindow(QWidget* window, FormHandlers& handlers)
+void Application::adoptWindow(QWidget* window)
 {
     auto* form = dynamic_cast<Form*>(window);
     if (form && !mainForm_) {
@@ -27,7 +28,6 @@ void Application::adoptWindow(QWidget* window, FormHandlers& handlers)
     } else if (mainForm_) {
         window->setParent(mainForm_, window->windowFlags());
     }
-    FormHandlers::run(handlers.OnCreate);
 }
 
 void Application::destroyObjects()

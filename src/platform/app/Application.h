@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -35,7 +34,7 @@ public:
 
 private:
     Application() = default;
-    void adoptWindow(QWidget* window, FormHandlers& handlers);
+    void adoptWindow(QWidget* window);
 
     std::vector<std::function<void()>> destroyers_;
     Form* mainForm_ = nullptr;
@@ -85,6 +84,9 @@ void Application::createForm(T*& instance, Args&&... args)
             instance = nullptr;
         });
     }
-    if constexpr (std::is_base_of_v<QWidget, T> && std::is_base_of_v<FormHandlers, T>)
-        adoptWindow(object, *object);
+    if constexpr (std::is_base_of_v<FormHandlers, T>) {
+        if constexpr (std::is_base_of_v<QWidget, T>)
+            adoptWindow(object);
+        FormHandlers::run(object->OnCreate);
+    }
 }

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 namespace {
-// The path buffer of the original platform held 255 characters and a terminator.
+// The title is taken from at most the first 255 characters of the path.
 constexpr qsizetype kMaxPathLength = 255;
 }
 

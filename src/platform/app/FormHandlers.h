@@ -9,8 +9,6 @@ struct FormHandlers {
     std::function<void()> OnShow;    // each time the hidden window becomes visible
     std::function<void()> OnClose;   // each time the window is closed
 
-    virtual ~FormHandlers() = default;
-
     // Runs one of the handlers through the guard; false when it raised an error.
     static bool run(const std::function<void()>& handler);
 };

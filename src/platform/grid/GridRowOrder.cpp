@@ -4,6 +4,7 @@
 #include "grid/GridTextKeys.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -13,17 +14,45 @@ constexpr std::uint64_t kSignBit = std::uint64_t(1) << 63;
 
 using Keyed = std::pair<std::uint64_t, int>;
 
-template <typename Less>
-void sortKeyed(std::vector<Keyed>& keyed, bool ascending, Less less)
+// Stable LSD radix sort by key, 11 bits a pass; a pass in which every key has the same
+// digit is skipped (dates, small integers). Linear in the rows, unlike a comparison sort.
+void radixSort(std::vector<Keyed>& items)
 {
-    if (ascending)
-        std::stable_sort(keyed.begin(), keyed.end(), less);
-    else
-        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) { return less(b, a); });
+    constexpr int kBits = 11;
+    constexpr int kPasses = (64 + kBits - 1) / kBits;
+    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+    const std::size_t n = items.size();
+    if (n < 512) {
+        std::stable_sort(items.begin(), items.end(), [](const Keyed& a, const Keyed& b) { return a.first < b.first; });
+        return;
+    }
+    std::vector<std::array<std::size_t, kBuckets>> counts(kPasses);
+    for (auto& c : counts)
+        c.fill(0);
+    for (const Keyed& item : items) {
+        for (int pass = 0; pass < kPasses; ++pass)
+            ++counts[std::size_t(pass)][(item.first >> (pass * kBits)) & (kBuckets - 1)];
+    }
+    std::vector<Keyed> buffer(n);
+    Keyed* from = items.data();
+    Keyed* to = buffer.data();
+    for (int pass = 0; pass < kPasses; ++pass) {
+        auto& count = counts[std::size_t(pass)];
+        if (std::find(count.begin(), count.end(), n) != count.end())
+            continue;
+        std::size_t offset = 0;
+        for (std::size_t& c : count)
+            offset += std::exchange(c, offset);
+        for (const Keyed* item = from; item != from + n; ++item)
+            to[count[(item->first >> (pass * kBits)) & (kBuckets - 1)]++] = *item;
+        std::swap(from, to);
+    }
+    if (from != items.data())
+        items.swap(buffer);
 }
 }  // namespace
 
-std::uint64_t GridSortKey::numberKey(int row) const
+std::uint64_t GridSortKey::numberKey(int row, std::size_t textOffset) const
 {
     const std::size_t r = std::size_t(row);
     switch (column_.storage()) {
@@ -43,45 +72,92 @@ std::uint64_t GridSortKey::numberKey(int row) const
     case StorageClass::DateTime:
         return std::uint64_t(column_.integer(r)) ^ kSignBit;
     case StorageClass::Text:
-        return folded_->prefix(r);
+        return folded_->prefix(r, textOffset);
     }
     return 0;
 }
 
+namespace {
+// How many leading bytes every text shares ("article " of "article 12", "article 7").
+std::size_t sharedPrefixLength(const GridTextKeys& keys, const std::vector<Keyed>& keyed)
+{
+    if (keyed.empty())
+        return 0;
+    std::string_view common = keys.value(std::size_t(keyed.front().second));
+    for (const Keyed& k : keyed) {
+        const std::string_view v = keys.value(std::size_t(k.second));
+        std::size_t i = 0;
+        while (i < common.size() && i < v.size() && common[i] == v[i])
+            ++i;
+        common = common.substr(0, i);
+    }
+    return common.size();
+}
+
+// Texts whose keys are equal but that go on beyond them: the rest decides.
+void orderEqualKeys(const GridTextKeys& keys, std::vector<Keyed>& keyed, std::size_t keyEnd, bool ascending)
+{
+    const auto longer = [&](const Keyed& k) { return keys.value(std::size_t(k.second)).size() > keyEnd; };
+    for (auto run = keyed.begin(); run != keyed.end();) {
+        const auto end = std::find_if(run, keyed.end(), [&](const Keyed& k) { return k.first != run->first; });
+        if (end - run > 1 && std::any_of(run, end, longer)) {
+            std::stable_sort(run, end, [&](const Keyed& a, const Keyed& b) {
+                const std::string_view x = keys.value(std::size_t(a.second));
+                const std::string_view y = keys.value(std::size_t(b.second));
+                return ascending ? x < y : y < x;
+            });
+        }
+        run = end;
+    }
+}
+}  // namespace
+
 void GridSortKey::stableSort(std::vector<int>& rows, bool ascending) const
 {
-    const auto nullsAt = std::stable_partition(rows.begin(), rows.end(),
-                                               [&](int r) { return column_.isNull(std::size_t(r)) == ascending; });
-    const auto first = ascending ? nullsAt : rows.begin();
-    const auto last = ascending ? rows.end() : nullsAt;
-
+    // Descending: the complement orders the other way and keeps equal values in order.
+    const std::uint64_t flip = ascending ? 0 : ~std::uint64_t(0);
+    const bool text = column_.storage() == StorageClass::Text;
+    std::vector<int> nulls;
     std::vector<Keyed> keyed;
-    keyed.reserve(std::size_t(last - first));
-    for (auto it = first; it != last; ++it)
-        keyed.emplace_back(numberKey(*it), *it);
-
-    if (column_.storage() == StorageClass::Text) {
-        sortKeyed(keyed, ascending, [&](const Keyed& a, const Keyed& b) {
-            if (a.first != b.first)
-                return a.first < b.first;
-            return folded_->value(std::size_t(a.second)) < folded_->value(std::size_t(b.second));
-        });
-    } else {
-        sortKeyed(keyed, ascending, [](const Keyed& a, const Keyed& b) { return a.first < b.first; });
+    keyed.reserve(rows.size());
+    for (const int r : rows) {
+        if (column_.isNull(std::size_t(r)))
+            nulls.push_back(r);
+        else
+            keyed.emplace_back(text ? 0 : numberKey(r) ^ flip, r);
     }
-    auto out = first;
+    // Texts are keyed by the eight bytes after the prefix they all share.
+    const std::size_t shared = text ? sharedPrefixLength(*folded_, keyed) : 0;
+    if (text) {
+        for (Keyed& k : keyed)
+            k.first = numberKey(k.second, shared) ^ flip;
+    }
+    radixSort(keyed);
+    if (text)
+        orderEqualKeys(*folded_, keyed, shared + 8, ascending);
+
+    auto out = rows.begin();
+    if (ascending)
+        out = std::copy(nulls.begin(), nulls.end(), out);
     for (const Keyed& k : keyed)
         *out++ = k.second;
+    if (!ascending)
+        std::copy(nulls.begin(), nulls.end(), out);
 }
 
 bool GridSortKey::equal(int a, int b) const
 {
-    const bool nullA = column_.isNull(std::size_t(a));
-    if (nullA || column_.isNull(std::size_t(b)))
-        return nullA == column_.isNull(std::size_t(b));
-    if (column_.storage() == StorageClass::Text)
-        return folded_->value(std::size_t(a)) == folded_->value(std::size_t(b));
-    return numberKey(a) == numberKey(b);
+    const std::size_t x = std::size_t(a);
+    const std::size_t y = std::size_t(b);
+    const bool nullA = column_.isNull(x);
+    if (nullA || column_.isNull(y))
+        return nullA == column_.isNull(y);
+    switch (column_.storage()) {
+    case StorageClass::Text: return folded_->value(x) == folded_->value(y);
+    case StorageClass::Float: return column_.real(x) == column_.real(y) || (std::isnan(column_.real(x)) && std::isnan(column_.real(y)));
+    case StorageClass::Boolean: return column_.boolean(x) == column_.boolean(y);
+    default: return column_.integer(x) == column_.integer(y);
+    }
 }
 
 void GridSortKey::appendIdentity(std::string& out, int row) const
@@ -124,7 +200,10 @@ std::vector<GridGroup> buildGroups(const std::vector<int>& rows, const std::vect
                                    const std::vector<const GridSortKey*>& keys)
 {
     std::vector<GridGroup> groups;
-    if (!columns.empty())
-        addGroups(groups, rows, columns, keys, 0, 0, int(rows.size()));
+    if (columns.empty())
+        return groups;
+    // At most one group per row and level; memory not written to costs nothing.
+    groups.reserve(rows.size() * columns.size());
+    addGroups(groups, rows, columns, keys, 0, 0, int(rows.size()));
     return groups;
 }

@@ -19,7 +19,8 @@ public:
     void appendIdentity(std::string& out, int row) const;
 
 private:
-    std::uint64_t numberKey(int row) const;
+    // Orders like the value; for text, the eight bytes after `textOffset`.
+    std::uint64_t numberKey(int row, std::size_t textOffset = 0) const;
 
     const ColumnStore& column_;
     const GridTextKeys* folded_;

@@ -60,13 +60,12 @@ GridTextKeys::GridTextKeys(const ColumnStore& column, bool folded)
     starts_.push_back(bytes_.size());
 }
 
-std::uint64_t GridTextKeys::prefix(std::size_t row) const
+std::uint64_t GridTextKeys::prefix(std::size_t row, std::size_t offset) const
 {
     const std::string_view v = value(row);
     std::uint64_t key = 0;
-    const std::size_t n = std::min<std::size_t>(v.size(), 8);
-    for (std::size_t i = 0; i < 8; ++i)
-        key = (key << 8) | (i < n ? static_cast<unsigned char>(v[i]) : 0u);
+    for (std::size_t i = offset; i < offset + 8; ++i)
+        key = (key << 8) | (i < v.size() ? static_cast<unsigned char>(v[i]) : 0u);
     return key;
 }
 

@@ -21,8 +21,9 @@ public:
     {
         return std::string_view(bytes_.data() + starts_[row], starts_[row + 1] - starts_[row] - 1);
     }
-    // The first eight bytes as a big-endian number: orders like the text itself.
-    std::uint64_t prefix(std::size_t row) const;
+    // Eight bytes from `offset` on as a big-endian number: orders like the text itself
+    // among texts that share their first `offset` bytes.
+    std::uint64_t prefix(std::size_t row, std::size_t offset) const;
 
     // Clears pass[row] for every row whose value does not contain `needle` (not empty).
     void keepContaining(std::string_view needle, std::vector<std::uint8_t>& pass) const;

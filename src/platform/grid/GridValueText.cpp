@@ -101,7 +101,7 @@ std::optional<QDateTime> parseDateTime(const QString& text)
 {
     const QString trimmed = text.trimmed();
     for (const QString& dateFormat : dateFormats()) {
-        for (const QString timeFormat : {QStringLiteral(" H:mm:ss.zzz"), QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")}) {
+        for (const auto& timeFormat : {QStringLiteral(" H:mm:ss.zzz"), QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")}) {
             const QDateTime dt = QDateTime::fromString(trimmed, dateFormat + timeFormat);
             if (dt.isValid())
                 return QDateTime(withCentury(dt.date(), dateFormat), dt.time());

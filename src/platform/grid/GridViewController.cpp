@@ -163,11 +163,16 @@ QString GridViewController::filterText(int column) const
     return impl_->filterTexts[std::size_t(column)];
 }
 
+void GridViewController::setFilterTexts(const QStringList& texts)
+{
+    for (int c = 0; c < columnCount(); ++c)
+        impl_->filterTexts[std::size_t(c)] = c < texts.size() ? texts[c] : QString();
+    rebuild();
+}
+
 void GridViewController::clearFilter()
 {
-    for (QString& t : impl_->filterTexts)
-        t.clear();
-    rebuild();
+    setFilterTexts({});
 }
 
 bool GridViewController::filtered() const
@@ -366,6 +371,7 @@ void GridViewController::rebuild()
             keyPointers.push_back(&k);
         d.groups = buildGroups(d.rows, groupColumns, keyPointers);
         d.groupExpanded.assign(d.groups.size(), 0);
+        d.display.reserve(d.groups.size() + d.rows.size());
         const int innermost = int(groupColumns.size()) - 1;
         for (std::size_t g = 0; g < d.groups.size();) {
             const GridGroup& group = d.groups[g];

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/DataType.h"
+#include "db/PgQuery.h"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class PgQuery;
 
 // Turns a query's rows into the rows a grid view shows: the filter (one condition per
 // column, case-insensitive), the sort and the groups give one flat list of display rows,
@@ -58,6 +58,7 @@ public:
     // Filter: the text typed for a column; empty clears that column's condition.
     void setFilterText(int column, const QString& text);
     QString filterText(int column) const;
+    void setFilterTexts(const QStringList& texts);  // every column's at once, one rebuild
     void clearFilter();
     bool filtered() const;
     QString filterDescription() const;  // the active conditions, for the filter box

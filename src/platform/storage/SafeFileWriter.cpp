@@ -31,8 +31,9 @@ public:
         checkTargetReplaceable();
         const QFileInfo info(target_);
         for (int attempt = 0; fd_ < 0; ++attempt) {
+            // Part of the name only: the whole may already be as long as a name can be.
             path_ = QStringLiteral("%1/.%2.%3.tmp")
-                        .arg(info.absolutePath(), info.fileName())
+                        .arg(info.absolutePath(), info.fileName().left(32))
                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
             fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt == 100))

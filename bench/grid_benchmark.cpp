@@ -1,0 +1,395 @@
+// The grid benchmark: loading, filtering, sorting and grouping a million arrival lines,
+// each figure beside its bare counterpart, printed as Markdown tables. Every
+// measurement runs in a child process of its own, so that each peak of memory is that
+// measurement's alone.
+//
+//   bench_grid [rows]       (default 1,000,000; the sandbox's BALVISTO_PG* variables set)
+
+#include "BenchArrivals.h"
+
+#include "app/Exception.h"
+#include "db/Connection.h"
+#include "db/PgQuery.h"
+#include "grid/DataGrid.h"
+#include "grid/GridHeader.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <libpq-fe.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Values = std::map<std::string, double>;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void report(const std::string& name, double value)
+{
+    std::printf("%s %.9g\n", name.c_str(), value);
+}
+
+// ---- the children ----------------------------------------------------------------------
+
+// The bare fetch: the whole text result at once, every value read.
+void loadBare()
+{
+    PGconn* link = PQconnectdb(bench::connectionString().constData());
+    if (PQstatus(link) != CONNECTION_OK)
+        throw Exception(QString::fromUtf8(PQerrorMessage(link)));
+    const auto start = Clock::now();
+    PGresult* result = PQexec(link, "select * from bench_arrivals");
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        throw Exception(QString::fromUtf8(PQresultErrorMessage(result)));
+    unsigned long long checksum = 0;
+    const int rows = PQntuples(result);
+    const int columns = PQnfields(result);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            checksum += static_cast<unsigned char>(PQgetvalue(result, r, c)[0]) + unsigned(PQgetlength(result, r, c));
+    }
+    report("seconds", secondsSince(start));
+    report("rows", rows);
+    report("checksum", double(checksum % 1000000));
+    PQclear(result);
+    PQfinish(link);
+}
+
+struct Loaded {
+    std::unique_ptr<PgConnection> connection = bench::connection();
+    std::unique_ptr<PgQuery> query;
+    GridViewController controller;
+
+    explicit Loaded(int limit = 0) : query(bench::arrivalsQuery(connection.get(), limit))
+    {
+        connection->handle();
+        controller.setDataSet(query.get());
+        bench::addColumns(controller);
+    }
+};
+
+// The grid's load: the query's typed columns and the view controller's display rows.
+void loadGrid()
+{
+    Loaded grid;
+    const auto start = Clock::now();
+    grid.query->open();
+    const double seconds = secondsSince(start);
+    std::size_t bytes = 0;
+    for (int f = 0; f < grid.query->fieldCount(); ++f)
+        bytes += grid.query->column(f).bytesUsed();
+    report("seconds", seconds);
+    report("rows", grid.controller.rowCount());
+    report("column_mb", double(bytes) / 1e6);
+}
+
+bool containsIgnoringCase(std::string_view value, std::string_view lowerNeedle)
+{
+    return std::search(value.begin(), value.end(), lowerNeedle.begin(), lowerNeedle.end(),
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })
+        != value.end();
+}
+
+// Typing "set m" into the filter row over a text column, one keystroke at a time,
+// against a bare case-insensitive scan of the same values for the same text.
+void filter()
+{
+    Loaded grid;
+    grid.query->open();
+    const int column = bench::columnIndex("articol");
+    const ColumnStore& values = grid.query->column(column);
+    const std::string typed = "set m";
+    for (std::size_t i = 1; i <= typed.size(); ++i) {
+        const std::string text = typed.substr(0, i);
+        double bare = 1e9;
+        std::size_t found = 0;
+        for (int round = 0; round < 2; ++round) {
+            const auto start = Clock::now();
+            found = 0;
+            for (std::size_t row = 0; row < values.size(); ++row)
+                found += containsIgnoringCase(values.utf8(row), text);
+            bare = std::min(bare, secondsSince(start));
+        }
+        const auto start = Clock::now();
+        grid.controller.setFilterText(column, QString::fromStdString(text));
+        const double keystroke = secondsSince(start);
+        if (std::size_t(grid.controller.rowCount()) != found)
+            throw Exception(QStringLiteral("the filter found %1 rows, the scan %2").arg(grid.controller.rowCount()).arg(found));
+        report("bare_" + std::to_string(i), bare);
+        report("grid_" + std::to_string(i), keystroke);
+        report("rows_" + std::to_string(i), double(found));
+    }
+}
+
+// Sorting or grouping by one column against std::stable_sort of an index vector on keys
+// extracted beforehand. The grid's first run extracts its keys too (a case-folded copy
+// of a text column); the later runs reuse them.
+void order(const std::string& columnName, bool group)
+{
+    Loaded grid;
+    grid.query->open();
+    const int column = bench::columnIndex(columnName.c_str());
+    const ColumnStore& values = grid.query->column(column);
+    const std::size_t n = values.size();
+    constexpr int kRounds = 5;
+    std::vector<int> rows(n);
+    double bare = 1e9;
+    const auto timeSort = [&](auto less) {
+        for (int round = 0; round < kRounds; ++round) {
+            std::iota(rows.begin(), rows.end(), 0);
+            const auto start = Clock::now();
+            std::stable_sort(rows.begin(), rows.end(), less);
+            bare = std::min(bare, secondsSince(start));
+        }
+    };
+    switch (values.storage()) {
+    case StorageClass::Text: {
+        std::vector<std::string_view> keys(n);
+        for (std::size_t r = 0; r < n; ++r)
+            keys[r] = values.utf8(r);
+        timeSort([&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+        break;
+    }
+    case StorageClass::Float: {
+        std::vector<double> keys(n);
+        for (std::size_t r = 0; r < n; ++r)
+            keys[r] = values.isNull(r) ? -1e308 : values.real(r);
+        timeSort([&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+        break;
+    }
+    default: {
+        std::vector<qint64> keys(n);
+        for (std::size_t r = 0; r < n; ++r)
+            keys[r] = values.isNull(r) ? std::numeric_limits<qint64>::min() : values.integer(r);
+        timeSort([&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+        break;
+    }
+    }
+    const auto run = [&] {
+        const auto start = Clock::now();
+        if (group)
+            grid.controller.setGroupColumns({column});
+        else
+            grid.controller.setSort(column, Qt::AscendingOrder);
+        return secondsSince(start);
+    };
+    const auto undo = [&] {
+        if (group)
+            grid.controller.setGroupColumns({});
+        else
+            grid.controller.setSort(-1, Qt::AscendingOrder);
+    };
+    report("grid_first", run());
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        undo();
+        best = std::min(best, run());
+    }
+    report("grid_best", best);
+    report("bare", bare);
+    report("display_rows", grid.controller.rowCount());
+}
+
+// The widget over `limit` rows (0: all): painting at the top, in the middle and at the
+// end, and a keystroke in the filter row with the repaint after it.
+void view(int argc, char** argv, int limit)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    auto connection = bench::connection();
+    auto query = bench::arrivalsQuery(connection.get(), limit);
+    DataGrid grid;
+    grid.view()->setDataSet(query.get());
+    bench::addColumns(*grid.view());
+    GridViewOptions options;
+    options.filterRowVisible = true;
+    options.navigatorVisible = true;
+    options.infoPanelVisible = true;
+    options.indicatorVisible = true;
+    options.filterCaseInsensitive = true;
+    grid.view()->setOptions(options);
+    grid.resize(1200, 800);
+    grid.show();
+    query->open();
+    QApplication::processEvents();
+    GridTableView* table = grid.view();
+    const int rows = table->model()->rowCount();
+    const auto paintAt = [&](const std::string& name, int row) {
+        const auto start = Clock::now();
+        table->scrollTo(table->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
+        table->viewport()->grab();
+        report(name, secondsSince(start));
+    };
+    paintAt("paint_top", 0);
+    paintAt("paint_middle", rows / 2);
+    paintAt("paint_end", rows - 1);
+    auto* editor = qobject_cast<QLineEdit*>(table->gridHeader()->filterEditor(bench::columnIndex("articol")));
+    for (const char* text : {"s", "se"}) {
+        const auto start = Clock::now();
+        editor->setText(QString::fromLatin1(text));
+        table->viewport()->grab();
+        report(std::string("keystroke_") + text, secondsSince(start));
+    }
+    report("rows", rows);
+}
+
+int runChild(int argc, char** argv)
+{
+    const std::string mode = argv[2];
+    if (mode == "load-bare")
+        loadBare();
+    else if (mode == "load-grid")
+        loadGrid();
+    else if (mode == "filter")
+        filter();
+    else if (mode == "sort" || mode == "group")
+        order(argv[3], mode == "group");
+    else if (mode == "view")
+        view(argc, argv, std::atoi(argv[3]));
+    return 0;
+}
+
+// ---- the parent --------------------------------------------------------------------------
+
+struct Measurement {
+    Values values;
+    double peakMb = 0;
+};
+
+Measurement measure(const std::vector<std::string>& arguments)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        throw Exception(QStringLiteral("pipe failed"));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv{const_cast<char*>("bench_grid"), const_cast<char*>("--child")};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(got));
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw Exception(QStringLiteral("the measurement %1 failed").arg(QString::fromStdString(arguments.front())));
+    Measurement m;
+    m.peakMb = double(usage.ru_maxrss) / 1024.0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        const std::size_t blank = line.find(' ');
+        if (blank != std::string::npos)
+            m.values[line.substr(0, blank)] = std::stod(line.substr(blank + 1));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return m;
+}
+
+void printLoad()
+{
+    double bareSeconds = 1e9, gridSeconds = 1e9, barePeak = 0, gridPeak = 0, columnMb = 0;
+    for (int round = 0; round < 3; ++round) {
+        const Measurement bare = measure({"load-bare"});
+        const Measurement grid = measure({"load-grid"});
+        bareSeconds = std::min(bareSeconds, bare.values.at("seconds"));
+        gridSeconds = std::min(gridSeconds, grid.values.at("seconds"));
+        barePeak = std::max(barePeak, bare.peakMb);
+        gridPeak = std::max(gridPeak, grid.peakMb);
+        columnMb = grid.values.at("column_mb");
+    }
+    std::printf("\n### Loading (best of 3)\n\n");
+    std::printf("| | bare libpq fetch | grid (query + controller) | ratio | target |\n|---|---|---|---|---|\n");
+    std::printf("| time | %.2f s | %.2f s | %.2f | at most 1.3 |\n", bareSeconds, gridSeconds, gridSeconds / bareSeconds);
+    std::printf("| peak memory | %.0f MB | %.0f MB | %.2f | at most 0.6 |\n", barePeak, gridPeak, gridPeak / barePeak);
+    std::printf("\nTyped columns held by the query: %.0f MB.\n", columnMb);
+}
+
+void printFilter()
+{
+    const Measurement m = measure({"filter"});
+    std::printf("\n### Filter row, typing \"set m\" into `articol`\n\n");
+    std::printf("| keystroke | rows left | bare scan | grid | ratio | target |\n|---|---|---|---|---|---|\n");
+    const std::string typed = "set m";
+    for (std::size_t i = 1; i <= typed.size(); ++i) {
+        const std::string k = std::to_string(i);
+        std::printf("| \"%s\"%s | %.0f | %.1f ms | %.1f ms | %.2f | at most 2 |\n", typed.substr(0, i).c_str(),
+                    i == 1 ? " (builds the folded copy)" : "", m.values.at("rows_" + k), 1e3 * m.values.at("bare_" + k),
+                    1e3 * m.values.at("grid_" + k), m.values.at("grid_" + k) / m.values.at("bare_" + k));
+    }
+}
+
+void printOrder()
+{
+    std::printf("\n### Sorting and grouping\n\n");
+    std::printf("| operation | column | std::stable_sort on extracted keys (best of 5) | grid, first run (extracts its keys) | ratio "
+                "| grid, best of 5 | ratio | target |\n|---|---|---|---|---|---|---|---|\n");
+    for (const char* operation : {"sort", "group"}) {
+        for (const char* column : {"val_lei", "articol", "data_doc", "partener"}) {
+            const Measurement m = measure({operation, column});
+            const double bare = m.values.at("bare");
+            std::printf("| %s | %s | %.0f ms | %.0f ms | %.2f | %.0f ms | %.2f | at most 3 |\n", operation, column, 1e3 * bare,
+                        1e3 * m.values.at("grid_first"), m.values.at("grid_first") / bare, 1e3 * m.values.at("grid_best"),
+                        m.values.at("grid_best") / bare);
+        }
+    }
+}
+
+void printView()
+{
+    const Measurement small = measure({"view", "1000"});
+    const Measurement large = measure({"view", "0"});
+    std::printf("\n### The widget: painting and a filter keystroke\n\n");
+    std::printf("| | %.0f rows | %.0f rows |\n|---|---|---|\n", small.values.at("rows"), large.values.at("rows"));
+    for (const char* name : {"paint_top", "paint_middle", "paint_end", "keystroke_s", "keystroke_se"})
+        std::printf("| %s | %.1f ms | %.1f ms |\n", name, 1e3 * small.values.at(name), 1e3 * large.values.at(name));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        if (argc > 2 && std::strcmp(argv[1], "--child") == 0)
+            return runChild(argc, argv);
+        const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+        bench::ensureTable(rows);
+        std::printf("## Grid benchmark: %d rows of %d columns\n", rows, bench::kColumns);
+        printLoad();
+        printFilter();
+        printOrder();
+        printView();
+        return 0;
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "bench_grid: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,193 @@
+// Exporting a shown grid view to a workbook against a bare libxlsxwriter loop that writes
+// the same cells in constant-memory mode. The view has the 35 columns of the detailed
+// arrival lines (BenchArrivals). Every measurement runs in a child process of its own,
+// so that peaks do not mix.
+//
+//   source DIR/env        (a sandbox started with scripts/pg-sandbox)
+//   bench_workbook [rows=1000000] [runs=2]
+#include "BenchArrivals.h"
+
+#include "db/Connection.h"
+#include "db/PgQuery.h"
+#include "grid/DataGrid.h"
+#include "workbook/GridWorkbookExport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Memory of this process in kB: its resident set now and its peak.
+long statusKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// From here on the peak counts from the current resident set.
+bool resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+void check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR)
+        qFatal("libxlsxwriter: %s", lxw_strerror(error));
+}
+
+// The same cells straight from the query's columns, no view in between.
+void writeBare(const PgQuery& query, const QString& path)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "bare");
+    lxw_format* date = workbook_add_format(workbook);
+    format_set_num_format_index(date, 14);
+    const int columns = query.fieldCount();
+    std::string text;
+    for (int c = 0; c < columns; ++c) {
+        text = query.field(c).fieldName().toStdString();
+        check(worksheet_write_string(sheet, 0, lxw_col_t(c), text.c_str(), nullptr));
+    }
+    for (std::size_t r = 0; r < std::size_t(query.recordCount()); ++r) {
+        const auto row = lxw_row_t(r + 1);
+        for (int c = 0; c < columns; ++c) {
+            const ColumnStore& store = query.column(c);
+            if (store.isNull(r))
+                continue;
+            switch (store.storage()) {
+            case StorageClass::Text:
+                text.assign(store.utf8(r));
+                check(worksheet_write_string(sheet, row, lxw_col_t(c), text.c_str(), nullptr));
+                break;
+            case StorageClass::Float:
+                check(worksheet_write_number(sheet, row, lxw_col_t(c), store.real(r), nullptr));
+                break;
+            case StorageClass::Date:
+                check(worksheet_write_number(sheet, row, lxw_col_t(c), double(store.msecs(r)) / 86400000.0, date));
+                break;
+            default:
+                qFatal("no such column in the bench");
+            }
+        }
+    }
+    check(workbook_close(workbook));
+}
+
+// One measurement: prints "<seconds> <peak kB added>".
+int child(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    const int rows = QString::fromLocal8Bit(argv[3]).toInt();
+    const QString out = QString::fromLocal8Bit(argv[4]);
+
+    const auto connection = bench::connection();
+    const std::unique_ptr<PgQuery> query = bench::arrivalsQuery(connection.get(), rows);
+    query->open();
+    std::unique_ptr<DataGrid> grid;
+    if (mode == QLatin1String("export")) {
+        grid = std::make_unique<DataGrid>();
+        grid->view()->setDataSet(query.get());
+        bench::addColumns(*grid->view());
+        grid->resize(1000, 600);
+        grid->show();
+        QApplication::processEvents();
+    }
+
+    if (!resetPeak())
+        qFatal("cannot reset the peak memory (/proc/self/clear_refs)");
+    const long baseline = statusKb("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    if (mode == QLatin1String("export"))
+        exportGridToWorkbook(out, *grid);
+    else
+        writeBare(*query, out);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%.3f %ld\n", seconds, statusKb("VmHWM:") - baseline);
+    QFile::remove(out);
+    return 0;
+}
+
+struct Measurement {
+    double seconds = 0;
+    long peakKb = 0;
+};
+
+Measurement measure(const QString& mode, int rows, const QString& out)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--child"), mode, QString::number(rows), out});
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qFatal("the %s measurement failed", qPrintable(mode));
+    const QStringList fields = QString::fromLatin1(process.readAllStandardOutput()).trimmed().split(u' ');
+    return {fields.value(0).toDouble(), fields.value(1).toLong()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return child(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("IntrastatDet_bench.xlsx"));
+
+    QTextStream report(stdout);
+    report << "preparing " << rows << " rows x " << bench::kColumns << " columns..." << Qt::endl;
+    bench::ensureTable(rows);
+
+    // A tenth of the rows as well: the export's added peak must not grow with them.
+    const int fewer = std::max(1, rows / 10);
+    Measurement bare{1e300, 0}, exported{1e300, 0}, exportedFewer{1e300, 0};
+    const auto keep = [](Measurement& best, const Measurement& m) {
+        best.seconds = std::min(best.seconds, m.seconds);
+        best.peakKb = std::max(best.peakKb, m.peakKb);
+    };
+    for (int run = 0; run < runs; ++run) {
+        keep(bare, measure(QStringLiteral("bare"), rows, out));
+        keep(exported, measure(QStringLiteral("export"), rows, out));
+    }
+    keep(exportedFewer, measure(QStringLiteral("export"), fewer, out));
+
+    report << Qt::fixed << qSetRealNumberPrecision(2);
+    report << "best of " << runs << " runs, peak: the largest added over the resident set before writing\n";
+    report << "bare libxlsxwriter loop, " << rows << " rows:  " << bare.seconds << " s, peak +"
+           << bare.peakKb / 1024.0 << " MB\n";
+    report << "grid export, " << rows << " rows:              " << exported.seconds << " s, peak +"
+           << exported.peakKb / 1024.0 << " MB\n";
+    report << "grid export, " << fewer << " rows:               " << exportedFewer.seconds << " s, peak +"
+           << exportedFewer.peakKb / 1024.0 << " MB\n";
+    report << "time ratio export / bare: " << exported.seconds / bare.seconds << " (target <= 1.30)\n";
+    report << "peak added by the export: " << exported.peakKb / 1024.0 << " MB (target <= 64)" << Qt::endl;
+    return 0;
+}

@@ -1,0 +1,219 @@
+#include "grid/GridHeader.h"
+
+#include "grid/GridColumnDrag.h"
+#include "grid/GridFilterCondition.h"
+#include "grid/GridTableView.h"
+#include "grid/GridViewController.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+GridHeader::GridHeader(GridTableView* view) : QHeaderView(Qt::Horizontal, view), view_(view)
+{
+    setSectionsClickable(false);  // clicks and drags are handled here
+    setSectionsMovable(false);
+    setHighlightSections(false);
+    setSortIndicatorShown(true);
+    setSectionResizeMode(QHeaderView::Interactive);
+    connect(this, &QHeaderView::sectionResized, this, &GridHeader::placeFilterEditors);
+    connect(this, &QHeaderView::geometriesChanged, this, &GridHeader::placeFilterEditors);
+    connect(this, &QHeaderView::sectionCountChanged, this, &GridHeader::placeFilterEditors);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridHeader::placeFilterEditors);
+}
+
+int GridHeader::labelHeight() const
+{
+    return QHeaderView::sizeHint().height();
+}
+
+int GridHeader::filterRowHeight() const
+{
+    int height = 0;
+    for (const QPointer<QWidget>& editor : editors_) {
+        if (editor)
+            height = std::max(height, editor->sizeHint().height());
+    }
+    return height;
+}
+
+QSize GridHeader::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    size.rheight() += filterRowHeight();
+    return size;
+}
+
+QSize GridHeader::minimumSizeHint() const
+{
+    QSize size = QHeaderView::minimumSizeHint();
+    size.rheight() += filterRowHeight();
+    return size;
+}
+
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    QRect label = rect;
+    label.setHeight(labelHeight());
+    QHeaderView::paintSection(painter, label, logicalIndex);
+}
+
+void GridHeader::setFilterRowVisible(bool visible)
+{
+    if (filterRowVisible_ == visible)
+        return;
+    filterRowVisible_ = visible;
+    rebuildFilterEditors();
+}
+
+QWidget* GridHeader::filterEditor(int column) const
+{
+    if (column < 0 || column >= int(editors_.size()))
+        return nullptr;
+    return editors_[std::size_t(column)];
+}
+
+void GridHeader::rebuildFilterEditors()
+{
+    for (const QPointer<QWidget>& e : editors_)
+        delete e.data();
+    editors_.clear();
+    GridViewController* controller = view_->controller();
+    for (int c = 0; filterRowVisible_ && c < controller->columnCount(); ++c) {
+        const StorageClass storage = controller->columnStorage(c);
+        QWidget* editor = nullptr;
+        if (storage == StorageClass::Boolean) {
+            // Partly checked: no condition.
+            auto* box = new QCheckBox(viewport());
+            box->setTristate(true);
+            box->setCheckState(Qt::PartiallyChecked);
+            connect(box, &QCheckBox::stateChanged, this, [controller, c](int state) {
+                controller->setFilterText(c, state == Qt::PartiallyChecked ? QString()
+                                             : state == Qt::Checked ? QStringLiteral("true") : QStringLiteral("false"));
+            });
+            editor = box;
+        } else {
+            auto* line = new QLineEdit(viewport());
+            line->setFrame(false);
+            line->setClearButtonEnabled(false);
+            line->setPlaceholderText(GridFilterCondition::placeholder(storage));
+            line->setToolTip(GridFilterCondition::hint(storage));
+            connect(line, &QLineEdit::textChanged, this, [controller, c](const QString& text) { controller->setFilterText(c, text); });
+            editor = line;
+        }
+        editor->setObjectName(QStringLiteral("filter_") + controller->column(c).fieldName);
+        editor->setAutoFillBackground(true);
+        editor->show();
+        editors_.emplace_back(editor);
+    }
+    syncFilterEditors();
+    placeFilterEditors();
+    updateGeometry();
+    view_->updateGeometryOfHeaders();
+}
+
+void GridHeader::syncFilterEditors()
+{
+    GridViewController* controller = view_->controller();
+    for (int c = 0; c < int(editors_.size()) && c < controller->columnCount(); ++c) {
+        const QString text = controller->filterText(c);
+        if (auto* line = qobject_cast<QLineEdit*>(editors_[std::size_t(c)].data())) {
+            if (line->text() != text)
+                line->setText(text);
+        } else if (auto* box = qobject_cast<QCheckBox*>(editors_[std::size_t(c)].data())) {
+            const Qt::CheckState state = text.isEmpty() ? Qt::PartiallyChecked
+                                       : text == QLatin1String("true") ? Qt::Checked : Qt::Unchecked;
+            if (box->checkState() != state)
+                box->setCheckState(state);
+        }
+    }
+}
+
+void GridHeader::placeFilterEditors()
+{
+    const int top = labelHeight();
+    const int height = filterRowHeight();
+    for (int c = 0; c < int(editors_.size()); ++c) {
+        QWidget* editor = editors_[std::size_t(c)];
+        if (!editor)
+            continue;
+        if (c >= count()) {
+            editor->hide();
+            continue;
+        }
+        editor->setGeometry(sectionViewportPosition(c), top, sectionSize(c), height);
+        editor->show();
+    }
+}
+
+void GridHeader::resizeEvent(QResizeEvent* event)
+{
+    QHeaderView::resizeEvent(event);
+    placeFilterEditors();
+}
+
+bool GridHeader::onResizeHandle(const QPoint& pos) const
+{
+    const int column = logicalIndexAt(pos);
+    if (column < 0)
+        return false;
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    const int start = sectionViewportPosition(column);
+    const int end = start + sectionSize(column);
+    return (pos.x() < start + grip && visualIndex(column) > 0) || pos.x() > end - grip;
+}
+
+int GridHeader::dropColumnAt(const QPoint& globalPos) const
+{
+    const QPoint pos = viewport()->mapFromGlobal(globalPos);
+    if (!viewport()->rect().contains(pos))
+        return -1;
+    const int column = logicalIndexAt(pos);
+    return column < 0 ? count() - 1 : column;
+}
+
+void GridHeader::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && pos.y() < labelHeight() && logicalIndexAt(pos) >= 0 && !onResizeHandle(pos)) {
+        pressedColumn_ = logicalIndexAt(pos);
+        pressPos_ = pos;
+        dragging_ = false;
+        return;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void GridHeader::mouseMoveEvent(QMouseEvent* event)
+{
+    if (pressedColumn_ < 0) {
+        QHeaderView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (!dragging_ && drag_ && (pos - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+        dragging_ = true;
+        drag_->begin(GridColumnDrag::Source::Header, pressedColumn_, viewport()->mapToGlobal(pos));
+    }
+    if (dragging_)
+        drag_->move(viewport()->mapToGlobal(pos));
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (pressedColumn_ < 0) {
+        QHeaderView::mouseReleaseEvent(event);
+        return;
+    }
+    const int column = pressedColumn_;
+    pressedColumn_ = -1;
+    if (dragging_) {
+        dragging_ = false;
+        drag_->finish(viewport()->mapToGlobal(event->position().toPoint()));
+        return;
+    }
+    emit sortRequested(column, event->modifiers());
+}

@@ -1,0 +1,131 @@
+// What the navigator's buttons and the editing keys do in a table view.
+#include "grid/GridTableView.h"
+
+#include "app/ApplicationTitle.h"
+#include "app/Guard.h"
+#include "app/MessageBox.h"
+#include "db/PgQuery.h"
+#include "grid/GridDelegate.h"
+#include "grid/GridFilterDialog.h"
+#include "grid/GridModel.h"
+
+#include <set>
+
+void GridTableView::goToRow(int displayRow)
+{
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return;
+    const int row = std::clamp(displayRow, 0, rows - 1);
+    selectionModel()->setCurrentIndex(model_->index(row, std::max(currentIndex().column(), 0)),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(currentIndex());
+}
+
+void GridTableView::insertRow()
+{
+    if (!query_ || !query_->canModify() || !options_.inserting || !leaveRow())
+        return;
+    guarded([&] { query_->insert(); });
+    setFocus();
+}
+
+void GridTableView::deleteSelectedRows()
+{
+    if (!query_ || !query_->canModify() || !options_.deleting)
+        return;
+    std::set<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        const GridViewController::Row row = controller_->row(index.row());
+        if (!row.isGroup)
+            rows.insert(row.dataRow);
+    }
+    if (rows.empty() && focusedDataRow() >= 0)
+        rows.insert(focusedDataRow());
+    if (rows.empty())
+        return;
+    const QString question = rows.size() == 1 ? QStringLiteral("Delete 1 record?")
+                                              : QStringLiteral("Delete %1 records?").arg(rows.size());
+    if (!messagebox::confirm(applicationTitle(), question))
+        return;
+    guarded([&] { query_->deleteRows(std::vector<int>(rows.begin(), rows.end())); });
+}
+
+void GridTableView::editRow()
+{
+    if (!query_ || !query_->canModify() || !options_.editing || focusedDataRow() < 0)
+        return;
+    if (guarded([&] { query_->edit(); }) && (currentIndex().flags() & Qt::ItemIsEditable))
+        edit(currentIndex());
+}
+
+void GridTableView::postRow()
+{
+    if (!delegate_->commitOpenEditor() || !editingRow())
+        return;
+    guarded([&] { query_->post(); });
+}
+
+void GridTableView::cancelRow()
+{
+    if (QWidget* editor = delegate_->openEditor())
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (editingRow())
+        guarded([&] { query_->cancel(); });
+}
+
+void GridTableView::refreshRows()
+{
+    if (!query_ || !query_->active() || !leaveRow())
+        return;
+    guarded([&] { query_->refresh(); });
+}
+
+void GridTableView::saveBookmark()
+{
+    bookmark_ = focusedDataRow();
+    emit navigatorStateChanged();
+}
+
+void GridTableView::gotoBookmark()
+{
+    const int row = controller_->displayRowOf(bookmark_);
+    if (row >= 0)
+        goToRow(row);
+}
+
+void GridTableView::showFilterDialog()
+{
+    GridFilterDialog dialog(controller_, this);
+    dialog.exec();
+}
+
+void GridTableView::clearFilter()
+{
+    controller_->clearFilter();
+}
+
+void GridTableView::toggleSort(int column, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::ControlModifier)
+        controller_->setSort(-1, Qt::AscendingOrder);
+    else if (controller_->sortColumn() == column)
+        controller_->setSort(column, controller_->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    else
+        controller_->setSort(column, Qt::AscendingOrder);
+}
+
+void GridTableView::setGroupColumns(const QList<int>& columns)
+{
+    controller_->setGroupColumns(columns);
+}
+
+void GridTableView::moveColumn(int from, int to)
+{
+    controller_->moveColumn(from, to);
+}
+
+void GridTableView::setGroupExpanded(int displayRow, bool expanded)
+{
+    controller_->setExpanded(displayRow, expanded);
+}

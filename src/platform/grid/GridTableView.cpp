@@ -1,0 +1,421 @@
+#include "grid/GridTableView.h"
+
+#include "app/Guard.h"
+#include "db/PgQuery.h"
+#include "grid/GridDelegate.h"
+#include "grid/GridHeader.h"
+#include "grid/GridIndicator.h"
+#include "grid/GridModel.h"
+#include "grid/GridSelectionModel.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+GridTableView::GridTableView(QWidget* parent)
+    : QTableView(parent),
+      controller_(new GridViewController(this)),
+      model_(new GridModel(controller_, this)),
+      header_(new GridHeader(this)),
+      indicator_(new GridIndicator(this)),
+      delegate_(new GridDelegate(this))
+{
+    buttonVisible_.fill(true);
+    buttonEnabled_.fill(true);
+    setHorizontalHeader(header_);
+    setVerticalHeader(indicator_);
+    setModel(model_);
+    QItemSelectionModel* initial = selectionModel();
+    setSelectionModel(new GridSelectionModel(model_, this));
+    delete initial;
+    setItemDelegate(delegate_);
+    model_->setStyles(&styles_);
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setShowGrid(false);  // the delegate draws the lines, also around group rows
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(true);
+    header_->setDefaultSectionSize(kDefaultColumnWidth);
+    header_->setMinimumSectionSize(8);
+
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &GridTableView::rememberFocus);
+    connect(model_, &QAbstractItemModel::modelReset, this, &GridTableView::restoreFocus);
+    connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (!applyingWidths_)
+            controller_->setColumnWidth(column, size);
+    });
+    connect(header_, &GridHeader::sortRequested, this, &GridTableView::toggleSort);
+    connect(controller_, &GridViewController::columnsChanged, header_, &GridHeader::rebuildFilterEditors);
+    connect(controller_, &GridViewController::rowsChanged, header_, &GridHeader::syncFilterEditors);
+    setOptions(GridViewOptions());
+    applyStyles();
+}
+
+GridSelectionModel* GridTableView::gridSelection() const
+{
+    return static_cast<GridSelectionModel*>(selectionModel());
+}
+
+// ---- definition ----------------------------------------------------------------------
+
+void GridTableView::setDataSet(PgQuery* query)
+{
+    if (query_)
+        disconnect(query_, nullptr, this, nullptr);
+    query_ = query;
+    bookmark_ = -1;
+    controller_->setDataSet(query);
+    header_->rebuildFilterEditors();
+    if (!query)
+        return;
+    connect(query, &PgQuery::currentChanged, this, &GridTableView::followDataSet);
+    connect(query, &PgQuery::stateChanged, this, [this] {
+        indicator_->viewport()->update();
+        emit navigatorStateChanged();
+    });
+    connect(query, &PgQuery::rowsReset, this, [this] { bookmark_ = -1; });
+    connect(query, &PgQuery::rowInserted, this, [this](int row) {
+        if (bookmark_ >= row)
+            ++bookmark_;
+    });
+    connect(query, &PgQuery::rowRemoved, this, [this](int row) {
+        if (bookmark_ == row)
+            bookmark_ = -1;
+        else if (bookmark_ > row)
+            --bookmark_;
+    });
+}
+
+void GridTableView::addColumn(const GridViewController::Column& column)
+{
+    controller_->addColumn(column);
+}
+
+void GridTableView::setStyleSheet(const GridTableViewStyleSheet* sheet)
+{
+    styles_.setSheet(sheet);
+    applyStyles();
+}
+
+void GridTableView::applyStyles()
+{
+    using Styles = GridTableViewStyleSheet::Styles;
+    const auto& contentFont = styles_.style(&Styles::Content).font;
+    setFont(contentFont ? *contentFont : QFont());
+    QPalette background = viewport()->palette();
+    background.setColor(QPalette::Base, styles_.color(&Styles::Background, palette().color(QPalette::Base)));
+    viewport()->setPalette(background);
+    indicator_->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
+    model_->setStyles(&styles_);
+    updateGeometries();
+    emit styleSheetChanged();
+}
+
+void GridTableView::setOptions(const GridViewOptions& options)
+{
+    options_ = options;
+    indicator_->setVisible(options.indicatorVisible);
+    header_->setFilterRowVisible(options.filterRowVisible);
+    controller_->setCaseInsensitive(options.filterCaseInsensitive);
+    model_->setEditingAllowed(options.editing);
+    emit optionsChanged();
+    emit navigatorStateChanged();
+}
+
+void GridTableView::setNavigatorButton(NavigatorButton button, bool visible, bool enabled)
+{
+    buttonVisible_[std::size_t(button)] = visible;
+    buttonEnabled_[std::size_t(button)] = enabled;
+    emit navigatorStateChanged();
+}
+
+bool GridTableView::navigatorButtonVisible(NavigatorButton button) const
+{
+    return button != NavigatorButton::Append && buttonVisible_[std::size_t(button)];
+}
+
+bool GridTableView::navigatorButtonEnabled(NavigatorButton button) const
+{
+    return buttonEnabled_[std::size_t(button)];
+}
+
+void GridTableView::applyColumnWidths()
+{
+    applyingWidths_ = true;
+    for (int c = 0; c < controller_->columnCount() && c < header_->count(); ++c) {
+        const int width = controller_->column(c).width;
+        header_->resizeSection(c, width > 0 ? width : kDefaultColumnWidth);
+    }
+    applyingWidths_ = false;
+    if (controller_->sortColumn() >= 0)
+        header_->setSortIndicator(controller_->sortColumn(), controller_->sortOrder());
+    else
+        header_->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+// ---- state ---------------------------------------------------------------------------
+
+bool GridTableView::editingRow() const
+{
+    return query_ && (query_->state() == PgQuery::State::Edit || query_->state() == PgQuery::State::Insert);
+}
+
+int GridTableView::focusedDataRow() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() >= controller_->rowCount())
+        return -1;
+    const GridViewController::Row row = controller_->row(current.row());
+    return row.isGroup ? -1 : row.dataRow;
+}
+
+GridTableView::RowIndicator GridTableView::indicatorOf(int displayRow) const
+{
+    if (displayRow < 0 || displayRow >= controller_->rowCount())
+        return RowIndicator::None;
+    const GridViewController::Row row = controller_->row(displayRow);
+    if (!row.isGroup && editingRow() && row.dataRow == query_->editingRow())
+        return query_->state() == PgQuery::State::Insert ? RowIndicator::Inserting : RowIndicator::Editing;
+    return displayRow == currentIndex().row() ? RowIndicator::Focused : RowIndicator::None;
+}
+
+bool GridTableView::focusIsWithin() const
+{
+    return hasFocus() || isAncestorOf(QApplication::focusWidget());
+}
+
+int GridTableView::rowsPerPage() const
+{
+    return std::max(1, viewport()->height() / std::max(1, indicator_->defaultSectionSize()));
+}
+
+// ---- keeping the focus ---------------------------------------------------------------
+
+void GridTableView::rememberFocus()
+{
+    const QModelIndex current = currentIndex();
+    saved_.row = current.row();
+    saved_.column = current.column();
+    saved_.group = current.isValid() && current.row() < controller_->rowCount() && controller_->row(current.row()).isGroup;
+}
+
+void GridTableView::restoreFocus()
+{
+    applyColumnWidths();
+    const int rows = model_->rowCount();
+    const int columns = model_->columnCount();
+    if (rows > 0 && columns > 0) {
+        int target = -1;
+        if (!saved_.group && query_ && query_->active())
+            target = controller_->displayRowOf(query_->recNo());
+        if (target < 0)
+            target = std::clamp(saved_.row, 0, rows - 1);
+        const int column = std::clamp(saved_.column, 0, columns - 1);
+        gridSelection()->moveCurrentDirectly(model_->index(target, column));
+        scrollTo(currentIndex());
+    }
+    emit navigatorStateChanged();
+}
+
+void GridTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    const int dataRow = focusedDataRow();
+    if (dataRow >= 0 && query_ && query_->active() && !editingRow() && query_->recNo() != dataRow)
+        guarded([&] { query_->setRecNo(dataRow); });
+    indicator_->viewport()->update();
+    emit navigatorStateChanged();
+}
+
+void GridTableView::followDataSet(int dataRow)
+{
+    if (dataRow < 0 || focusedDataRow() == dataRow)
+        return;
+    const int row = controller_->displayRowOf(dataRow);
+    if (row < 0)
+        return;
+    gridSelection()->moveCurrentDirectly(model_->index(row, std::max(currentIndex().column(), 0)));
+    scrollTo(currentIndex());
+}
+
+bool GridTableView::leaveRow()
+{
+    if (!delegate_->commitOpenEditor())
+        return false;
+    if (!editingRow())
+        return true;
+    return guarded([&] {
+        if (query_->modified())
+            query_->post();
+        else
+            query_->cancel();
+    });
+}
+
+QModelIndex GridTableView::indexAfterLeavingRow(const QModelIndex& target)
+{
+    const GridViewController::Row wanted = controller_->row(target.row());
+    const int inserted = query_ && query_->state() == PgQuery::State::Insert ? query_->editingRow() : -1;
+    const int countBefore = query_ ? query_->recordCount() : 0;
+    if (!leaveRow())
+        return QModelIndex();
+    int dataRow = wanted.dataRow;
+    if (inserted >= 0 && query_->recordCount() < countBefore && dataRow > inserted)
+        --dataRow;  // the abandoned new row is gone
+    int row = wanted.isGroup ? -1 : controller_->displayRowOf(dataRow);
+    if (row < 0)
+        row = std::min(target.row(), model_->rowCount() - 1);
+    return row < 0 ? QModelIndex() : model_->index(row, target.column());
+}
+
+// ---- keys and mouse ------------------------------------------------------------------
+
+void GridTableView::moveToNextCell(bool forward, bool openEditor)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    int row = current.row();
+    int column = current.column();
+    const int columns = model_->columnCount();
+    const bool group = controller_->row(row).isGroup;
+    if (forward) {
+        if (!group && column + 1 < columns)
+            ++column;
+        else if (row + 1 < model_->rowCount())
+            ++row, column = 0;
+        else
+            return;
+    } else {
+        if (!group && column > 0)
+            --column;
+        else if (row > 0)
+            --row, column = columns - 1;
+        else
+            return;
+    }
+    selectionModel()->setCurrentIndex(model_->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (openEditor && currentIndex() != current && (currentIndex().flags() & Qt::ItemIsEditable))
+        edit(currentIndex());
+}
+
+void GridTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        moveToNextCell(hint == QAbstractItemDelegate::EditNextItem, true);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+    if (hint == QAbstractItemDelegate::RevertModelCache)
+        cancelRow();  // Escape in a cell abandons the row
+}
+
+void GridTableView::keyPressEvent(QKeyEvent* event)
+{
+    const bool editorOpen = delegate_->openEditor() != nullptr;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const QModelIndex current = currentIndex();
+    const bool onGroup = current.isValid() && controller_->row(current.row()).isGroup;
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        if (modifiers == Qt::NoModifier) {
+            insertRow();
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (!editorOpen && (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)) {
+            deleteSelectedRows();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (!editorOpen) {
+            cancelRow();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!editorOpen) {
+            if (onGroup)
+                setGroupExpanded(current.row(), !controller_->row(current.row()).expanded);
+            else if (options_.goToNextCellOnEnter)
+                moveToNextCell(true, false);
+            else if (current.isValid())
+                edit(current);
+            return;
+        }
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Right:
+        if (onGroup) {
+            setGroupExpanded(current.row(), true);
+            return;
+        }
+        break;
+    case Qt::Key_Minus:
+    case Qt::Key_Left:
+        if (onGroup) {
+            setGroupExpanded(current.row(), false);
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // The view takes the focus from the editor before it moves: a refused value
+        // must keep the editor, so it is handed over first.
+        if (editorOpen && !delegate_->commitOpenEditor())
+            return;
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool GridTableView::toggleGroupAt(const QPoint& pos, bool anywhere)
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || !controller_->row(index.row()).isGroup)
+        return false;
+    if (!anywhere && !delegate_->expandButtonRect(index.row()).adjusted(-2, -2, 2, 2).contains(pos))
+        return false;
+    setGroupExpanded(index.row(), !controller_->row(index.row()).expanded);
+    return true;
+}
+
+void GridTableView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (delegate_->openEditor() && pressed != delegate_->editorIndex() && !delegate_->commitOpenEditor())
+        return;
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        toggleGroupAt(event->position().toPoint(), false);
+}
+
+void GridTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && toggleGroupAt(event->position().toPoint(), true))
+        return;
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void GridTableView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();  // selection takes its active colours
+}
+
+void GridTableView::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}

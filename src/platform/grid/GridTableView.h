@@ -1,0 +1,124 @@
+#pragma once
+#include "grid/GridStyles.h"
+#include "grid/GridViewController.h"
+#include "grid/GridViewOptions.h"
+
+#include <QPointer>
+#include <QTableView>
+
+#include <array>
+
+class GridDelegate;
+class GridHeader;
+class GridIndicator;
+class GridModel;
+class GridSelectionModel;
+
+// The table view of a data grid: the rows of a dataset as its view controller orders,
+// filters and groups them, with headers, filter row and row indicator, painted with a
+// style sheet. Over a dataset that can be modified, cells edit in place: leaving the row
+// or Post posts it, Cancel or Escape abandons it, Insert starts a new row, Delete deletes
+// the selected rows once the user confirms. A row whose post fails stays in editing and
+// keeps the focus; the error display shows why.
+class GridTableView : public QTableView {
+    Q_OBJECT
+public:
+    enum class RowIndicator { None, Focused, Editing, Inserting };
+    static constexpr int kDefaultColumnWidth = 64;
+
+    explicit GridTableView(QWidget* parent = nullptr);
+
+    // Definition.
+    void setDataSet(PgQuery* query);
+    PgQuery* dataSet() const { return query_; }
+    void addColumn(const GridViewController::Column& column);
+    void setStyleSheet(const GridTableViewStyleSheet* sheet);
+    const GridTableViewStyleSheet* gridStyleSheet() const { return styles_.sheet(); }
+    void setOptions(const GridViewOptions& options);
+    const GridViewOptions& options() const { return options_; }
+    void setNavigatorButton(NavigatorButton button, bool visible, bool enabled);
+    bool navigatorButtonVisible(NavigatorButton button) const;
+    bool navigatorButtonEnabled(NavigatorButton button) const;
+
+    GridViewController* controller() const { return controller_; }
+    GridModel* gridModel() const { return model_; }
+    GridHeader* gridHeader() const { return header_; }
+    GridDelegate* gridDelegate() const { return delegate_; }
+    const GridStyles& styles() const { return styles_; }
+
+    // State.
+    int focusedDataRow() const;  // -1 on a group row or without rows
+    RowIndicator indicatorOf(int displayRow) const;
+    bool focusIsWithin() const;
+    bool hasBookmark() const { return bookmark_ >= 0; }
+    int rowsPerPage() const;
+
+    // What the navigator, the keys and the mouse do.
+    void goToRow(int displayRow);
+    void insertRow();
+    void deleteSelectedRows();
+    void editRow();
+    void postRow();
+    void cancelRow();
+    void refreshRows();
+    void saveBookmark();
+    void gotoBookmark();
+    void showFilterDialog();
+    void clearFilter();
+    void toggleSort(int column, Qt::KeyboardModifiers modifiers);
+    void setGroupColumns(const QList<int>& columns);
+    void moveColumn(int from, int to);
+    void setGroupExpanded(int displayRow, bool expanded);
+
+    // Commits the open editor and posts the row in editing (a row never changed is
+    // abandoned); false when that failed and the error was shown.
+    bool leaveRow();
+    // The focus target after leaving the current row for `target`, found again after the
+    // rows were rebuilt; invalid when the row could not be left.
+    QModelIndex indexAfterLeavingRow(const QModelIndex& target);
+    void updateGeometryOfHeaders() { updateGeometries(); }
+
+signals:
+    void optionsChanged();
+    void styleSheetChanged();
+    void navigatorStateChanged();  // focus, row count, dataset state or button settings
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    struct SavedFocus {
+        int row = -1;
+        int column = -1;
+        bool group = false;
+    };
+    void rememberFocus();
+    void restoreFocus();
+    void followDataSet(int dataRow);
+    void applyColumnWidths();
+    void applyStyles();
+    void moveToNextCell(bool forward, bool openEditor);
+    bool toggleGroupAt(const QPoint& pos, bool anywhere);
+    bool editingRow() const;
+    GridSelectionModel* gridSelection() const;
+
+    GridViewController* controller_;
+    GridModel* model_;
+    GridHeader* header_;
+    GridIndicator* indicator_;
+    GridDelegate* delegate_;
+    GridStyles styles_;
+    GridViewOptions options_;
+    QPointer<PgQuery> query_;
+    std::array<bool, kNavigatorButtonCount> buttonVisible_;
+    std::array<bool, kNavigatorButtonCount> buttonEnabled_;
+    SavedFocus saved_;
+    int bookmark_ = -1;
+    bool applyingWidths_ = false;
+};

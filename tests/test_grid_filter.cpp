@@ -1,0 +1,197 @@
+#include "db/PgQuery.h"
+#include "grid/GridViewController.h"
+#include "support/Connections.h"
+#include "support/Sandbox.h"
+
+#include <QTest>
+
+#include <functional>
+
+// The filter of a grid view: text is found literally and without regard to case,
+// numbers and dates compare with an optional operator, nulls pass no condition, and
+// several conditions must all hold.
+class GridFilterTest : public QObject {
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<PgConnection> connection;
+    std::unique_ptr<PgQuery> query;
+    std::unique_ptr<GridViewController> controller;
+
+    // The names of the rows shown, in display order.
+    QStringList shown()
+    {
+        QStringList names;
+        for (int r = 0; r < controller->rowCount(); ++r)
+            names << controller->displayText(controller->row(r).dataRow, 0);
+        return names;
+    }
+
+    // The fixture's names, row by row; a last row holds nulls only.
+    static QStringList names()
+    {
+        return {"100% pure", "100 pure", "a_b",     "axb",     "star*", "sta", "[x]",      "x",          "back\\slash",
+                "backslash", "it's",     "say \"hi\"", "dot.com", "dotXcom", "a+b", "aab", "(x)", "^start", "end$",
+                "Ăla mare",  "ăla mic",  "MIXED case", "a|b", "{2}"};
+    }
+
+    static QStringList namesWhere(const std::function<bool(int)>& keep)
+    {
+        QStringList kept;
+        for (int i = 0; i < names().size(); ++i) {
+            if (keep(i))
+                kept << names()[i];
+        }
+        return kept;
+    }
+
+    int column(const QString& field)
+    {
+        for (int c = 0; c < controller->columnCount(); ++c) {
+            if (controller->column(c).fieldName == field)
+                return c;
+        }
+        return -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Short dates dd.MM.yyyy and a decimal comma.
+        QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+        db = sandbox::createCompanyDatabase();
+        connection = sandboxConnection(db);
+        sandbox::execute(db, "create table notes (id int, name text, qty double precision, day date, done boolean, code varchar(10))");
+        for (int i = 0; i < names().size(); ++i) {
+            sandbox::execute(db, "insert into notes values ($1, $2, $3, $4, $5, $6)",
+                             {QString::number(i), names()[i], QString::number(i * 2.5), QStringLiteral("2025-04-%1").arg(20 + i % 11),
+                              i % 3 == 0 ? "true" : "false", i % 2 ? "odd" : "even"});
+        }
+        sandbox::execute(db, "insert into notes values (100, null, null, null, null, null)");
+    }
+
+    void init()
+    {
+        query = std::make_unique<PgQuery>("dsNotes");
+        query->setConnection(connection.get());
+        query->setSQL({"select name, qty, day, done, code from notes order by id"});
+        query->addField({"name", DataType::WideMemo});
+        query->addField({"qty", DataType::Float});
+        query->addField({"day", DataType::Date});
+        query->addField({"done", DataType::Boolean});
+        query->addField({"code", DataType::WideString, 10});
+        query->setReadOnly(true);
+        controller = std::make_unique<GridViewController>();
+        controller->setDataSet(query.get());
+        for (const char* field : {"name", "qty", "day", "done", "code"})
+            controller->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        query->open();
+    }
+
+    void textIsFoundLiterally_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("percent") << "%" << QStringList{"100% pure"};
+        QTest::newRow("underscore") << "_" << QStringList{"a_b"};
+        QTest::newRow("star") << "*" << QStringList{"star*"};
+        QTest::newRow("bracket") << "[" << QStringList{"[x]"};
+        QTest::newRow("backslash") << "\\" << QStringList{"back\\slash"};
+        QTest::newRow("apostrophe") << "'" << QStringList{"it's"};
+        QTest::newRow("double quote") << "\"" << QStringList{"say \"hi\""};
+        QTest::newRow("dot") << "t.c" << QStringList{"dot.com"};
+        QTest::newRow("plus") << "a+" << QStringList{"a+b"};
+        QTest::newRow("parentheses") << "(x)" << QStringList{"(x)"};
+        QTest::newRow("caret") << "^s" << QStringList{"^start"};
+        QTest::newRow("dollar") << "d$" << QStringList{"end$"};
+        QTest::newRow("bar") << "|" << QStringList{"a|b"};
+        QTest::newRow("braces") << "{2}" << QStringList{"{2}"};
+        QTest::newRow("blank inside") << "0 p" << QStringList{"100 pure"};
+        QTest::newRow("upper case typed") << "MIXED" << QStringList{"MIXED case"};
+        QTest::newRow("lower case typed") << "mixed" << QStringList{"MIXED case"};
+        QTest::newRow("letters beyond ASCII") << "ĂLA" << QStringList{"Ăla mare", "ăla mic"};
+        QTest::newRow("nothing contains it") << "zzz" << QStringList{};
+    }
+
+    void textIsFoundLiterally()
+    {
+        QFETCH(QString, typed);
+        controller->setFilterText(column("name"), typed);
+        QTEST(shown(), "rows");
+        QVERIFY(controller->filtered());
+    }
+
+    void eachKeystrokeNarrowsAndWideningRestores()
+    {
+        const int name = column("name");
+        controller->setFilterText(name, "a");
+        const QStringList withA = shown();
+        controller->setFilterText(name, "ab");
+        QCOMPARE(shown(), QStringList({"aab"}));
+        controller->setFilterText(name, "a");
+        QCOMPARE(shown(), withA);
+        controller->setFilterText(name, QString());
+        QCOMPARE(controller->rowCount(), query->recordCount());
+        QVERIFY(!controller->filtered());
+    }
+
+    void caseMattersWhenTheViewSaysSo()
+    {
+        controller->setCaseInsensitive(false);
+        controller->setFilterText(column("name"), "mixed");
+        QCOMPARE(shown(), QStringList());
+        controller->setFilterText(column("name"), "MIXED");
+        QCOMPARE(shown(), QStringList({"MIXED case"}));
+    }
+
+    void numbersAndDatesCompare_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("equal by default") << "qty" << "5" << QStringList{"a_b"};
+        QTest::newRow("decimal comma") << "qty" << "7,5" << QStringList{"axb"};
+        QTest::newRow("blanks around") << "qty" << " = 7,5 " << QStringList{"axb"};
+        QTest::newRow("greater or equal") << "qty" << ">=52,5" << QStringList{"MIXED case", "a|b", "{2}"};
+        QTest::newRow("less") << "qty" << "<5" << QStringList{"100% pure", "100 pure"};
+        QTest::newRow("not equal") << "qty" << "<>0" << namesWhere([](int i) { return i != 0; });
+        QTest::newRow("date equal") << "day" << "22.04.2025" << QStringList{"a_b", "dotXcom"};
+        QTest::newRow("date before") << "day" << "<21.04.2025" << QStringList{"100% pure", "say \"hi\"", "a|b"};
+        QTest::newRow("iso date") << "day" << "<=2025-04-20" << QStringList{"100% pure", "say \"hi\"", "a|b"};
+        QTest::newRow("boolean") << "done" << "true" << QStringList{"100% pure", "axb", "[x]", "backslash", "dot.com", "aab", "end$", "MIXED case"};
+        QTest::newRow("boolean not equal") << "done" << "<>true" << namesWhere([](int i) { return i % 3 != 0; });
+        QTest::newRow("every number") << "qty" << ">-1" << names();
+        QTest::newRow("every date") << "day" << ">=01.01.0001" << names();
+        QTest::newRow("not a number matches nothing") << "qty" << "abc" << QStringList{};
+    }
+
+    void numbersAndDatesCompare()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        controller->setFilterText(column(field), typed);
+        QTEST(shown(), "rows");  // never the row of nulls
+    }
+
+    void anOperatorAloneFiltersNothingYet()
+    {
+        controller->setFilterText(column("qty"), ">=");
+        QVERIFY(!controller->filtered());
+        QCOMPARE(shown(), names() << QString());
+    }
+
+    void allConditionsMustHold()
+    {
+        controller->setFilterText(column("name"), "a");
+        controller->setFilterText(column("code"), "EVEN");
+        controller->setFilterText(column("qty"), "<40");
+        QCOMPARE(shown(), QStringList({"a_b", "star*", "back\\slash", "a+b"}));
+        QCOMPARE(controller->filterDescription(), "name contains 'a' and qty < 40 and code contains 'EVEN'");
+        controller->clearFilter();
+        QCOMPARE(controller->rowCount(), query->recordCount());
+        QCOMPARE(controller->filterDescription(), QString());
+    }
+};
+
+QTEST_MAIN(GridFilterTest)
+#include "test_grid_filter.moc"

@@ -1,0 +1,214 @@
+#include "db/PgQuery.h"
+#include "grid/GridViewController.h"
+#include "support/Connections.h"
+#include "support/Sandbox.h"
+
+#include <QTest>
+
+// Sorting and grouping a grid view: nulls first, NaN below every number, letter case
+// neither orders nor splits groups, equal values keep the dataset's order; group rows
+// show the column, the value and the row count, start collapsed and expand one by one,
+// and follow the filter.
+class GridOrderTest : public QObject {
+    Q_OBJECT
+
+    enum Column { Id, Name, Category, Quantity, Day };
+
+    QString db;
+    std::unique_ptr<PgConnection> connection;
+    std::unique_ptr<PgQuery> query;
+    std::unique_ptr<GridViewController> controller;
+
+    // Each display row: a group row's text, or a data row's id.
+    QStringList shown()
+    {
+        QStringList rows;
+        for (int r = 0; r < controller->rowCount(); ++r) {
+            const GridViewController::Row row = controller->row(r);
+            rows << (row.isGroup ? controller->groupRowText(r) : controller->displayText(row.dataRow, Id));
+        }
+        return rows;
+    }
+
+    int displayRowOfGroup(const QString& text)
+    {
+        return int(shown().indexOf(text));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        db = sandbox::createCompanyDatabase();
+        connection = sandboxConnection(db);
+        sandbox::execute(db, "create table goods (id int, name text, cat varchar(10), qty double precision, day date)");
+        sandbox::execute(db, "insert into goods values"
+                             " (0, 'pear', 'B', 2, '2025-01-02'), (1, 'Apple', 'A', 'NaN', '2025-01-01'),"
+                             " (2, 'banana', 'b', '-Infinity', null), (3, 'apple', 'A', 10, '0001-01-01'),"
+                             " (4, null, 'C', 'Infinity', '9999-12-31'), (5, 'Cherry', null, null, '2025-01-01'),"
+                             " (6, 'apple', 'B', '-0', '2025-01-02'), (7, 'pear', 'A', 0, '2025-01-01')");
+    }
+
+    void init()
+    {
+        query = std::make_unique<PgQuery>("dsGoods");
+        query->setConnection(connection.get());
+        query->setSQL({"select id, name, cat, qty, day from goods order by id"});
+        query->addField({"id", DataType::Integer});
+        query->addField({"name", DataType::WideMemo});
+        query->addField({"cat", DataType::WideString, 10});
+        query->addField({"qty", DataType::Float});
+        query->addField({"day", DataType::Date});
+        controller = std::make_unique<GridViewController>();
+        controller->setDataSet(query.get());
+        for (const char* field : {"id", "name", "cat", "qty", "day"})
+            controller->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        query->open();
+    }
+
+    void sorting_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("text ignores case, equal values keep their order")
+            << int(Name) << int(Qt::AscendingOrder) << QStringList{"4", "1", "3", "6", "2", "5", "0", "7"};
+        QTest::newRow("text descending, nulls last")
+            << int(Name) << int(Qt::DescendingOrder) << QStringList{"0", "7", "5", "2", "1", "3", "6", "4"};
+        QTest::newRow("floats: null, NaN, -inf, -0 equal to 0, inf")
+            << int(Quantity) << int(Qt::AscendingOrder) << QStringList{"5", "1", "2", "6", "7", "0", "3", "4"};
+        QTest::newRow("floats descending")
+            << int(Quantity) << int(Qt::DescendingOrder) << QStringList{"4", "3", "0", "6", "7", "2", "1", "5"};
+        QTest::newRow("dates from year 1 to 9999")
+            << int(Day) << int(Qt::AscendingOrder) << QStringList{"2", "3", "1", "5", "7", "0", "6", "4"};
+        QTest::newRow("integers descending")
+            << int(Id) << int(Qt::DescendingOrder) << QStringList{"7", "6", "5", "4", "3", "2", "1", "0"};
+    }
+
+    void sorting()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        controller->setSort(column, Qt::SortOrder(order));
+        QTEST(shown(), "rows");
+        controller->setSort(-1, Qt::AscendingOrder);
+        QCOMPARE(shown(), QStringList({"0", "1", "2", "3", "4", "5", "6", "7"}));
+    }
+
+    // Thousands of rows take the radix path; the server's order by is the reference.
+    void manyRowsSortLikeTheServer_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("orderBy");
+        QTest::newRow("floats") << "qty" << int(Qt::AscendingOrder) << "qty is not null, qty <> 'NaN', qty, id";
+        QTest::newRow("floats descending") << "qty" << int(Qt::DescendingOrder) << "qty is null, qty = 'NaN', qty desc, id";
+        QTest::newRow("texts sharing long prefixes") << "name" << int(Qt::AscendingOrder) << "name is not null, lower(name) collate \"C\", id";
+        QTest::newRow("texts descending") << "name" << int(Qt::DescendingOrder) << "name is null, lower(name) collate \"C\" desc, id";
+        QTest::newRow("dates") << "day" << int(Qt::AscendingOrder) << "day is not null, day, id";
+    }
+
+    void manyRowsSortLikeTheServer()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, order);
+        QFETCH(QString, orderBy);
+        sandbox::execute(db, "create table if not exists many as select g as id,"
+                             " case when g % 97 = 0 then null else (array['item ', 'ITEM ', 'Item '])[1 + g % 3]"
+                             "   || lpad(((g * 31) % 500)::text, 4, '0') || (array['', ' a', ' B'])[1 + g % 3 ] end as name,"
+                             " case when g % 89 = 0 then null when g % 83 = 0 then 'NaN'::float8"
+                             "   else ((g * 7919) % 2001 - 1000) / 7.0 end as qty,"
+                             " case when g % 71 = 0 then null else date '2000-01-01' + (g * 13) % 400 end as day"
+                             " from generate_series(0, 2999) g");
+        PgQuery many("dsMany");
+        many.setConnection(connection.get());
+        many.setSQL({"select id, name, qty, day from many order by id"});
+        many.addField({"id", DataType::Integer});
+        many.addField({"name", DataType::WideMemo});
+        many.addField({"qty", DataType::Float});
+        many.addField({"day", DataType::Date});
+        GridViewController view;
+        view.setDataSet(&many);
+        for (const char* f : {"id", "name", "qty", "day"})
+            view.addColumn({QStringLiteral("view") + f, f, QString(), 0});
+        many.open();
+        view.setSort(many.fieldByName(field).index(), Qt::SortOrder(order));
+        QStringList ids;
+        for (int r = 0; r < view.rowCount(); ++r)
+            ids << view.displayText(view.row(r).dataRow, 0);
+        QStringList expected;
+        for (const QStringList& row : sandbox::query(db, "select id from many order by " + orderBy))
+            expected << row.first();
+        QCOMPARE(ids, expected);
+    }
+
+    void groupsStartCollapsedAndExpandOneByOne()
+    {
+        controller->setGroupColumns({Category});
+        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
+        const GridViewController::Row group = controller->row(1);
+        QVERIFY(group.isGroup);
+        QCOMPARE(group.groupColumn, int(Category));
+        QCOMPARE(group.level, 0);
+        QCOMPARE(group.count, 3);
+        QVERIFY(!group.expanded);
+        QCOMPARE(controller->displayRowOf(3), -1);  // inside a collapsed group
+
+        controller->setExpanded(displayRowOfGroup("cat: B (3 rows)"), true);
+        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "0", "2", "6", "cat: C (1 row)"}));
+        QCOMPARE(controller->row(3).level, 1);
+        QCOMPARE(controller->displayRowOf(2), 4);
+
+        controller->setExpanded(displayRowOfGroup("cat: B (3 rows)"), false);
+        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
+
+        controller->expandAll();
+        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "5", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "0", "2",
+                                       "6", "cat: C (1 row)", "4"}));
+        QCOMPARE(controller->dataRowCount(), 8);
+    }
+
+    void groupsNestAndSortInside()
+    {
+        controller->setSort(Quantity, Qt::DescendingOrder);
+        controller->setGroupColumns({Category, Day});
+        controller->setExpanded(displayRowOfGroup("cat: A (3 rows)"), true);
+        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "day: 1 Jan 0001 (1 row)", "day: 1 Jan 2025 (2 rows)",
+                                       "cat: b (3 rows)", "cat: C (1 row)"}));  // the value as the group's first row has it
+        QCOMPARE(controller->row(3).level, 1);
+        controller->setExpanded(displayRowOfGroup("day: 1 Jan 2025 (2 rows)"), true);
+        QCOMPARE(shown().mid(3, 3), QStringList({"day: 1 Jan 2025 (2 rows)", "7", "1"}));  // 0 above NaN when descending
+        QCOMPARE(controller->row(4).level, 2);
+    }
+
+    void groupsFollowTheFilterAndKeepTheirState()
+    {
+        controller->setGroupColumns({Category});
+        controller->setExpanded(displayRowOfGroup("cat: A (3 rows)"), true);
+        controller->setFilterText(Name, "APPLE");
+        QCOMPARE(shown(), QStringList({"cat: A (2 rows)", "1", "3", "cat: B (1 row)"}));
+        QCOMPARE(controller->dataRowCount(), 3);
+        QCOMPARE(controller->dataRowNumber(3), 1);
+        controller->setFilterText(Name, QString());
+        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "cat: C (1 row)"}));
+    }
+
+    void movingAColumnTakesItsSortGroupAndFilterAlong()
+    {
+        controller->setSort(Quantity, Qt::AscendingOrder);
+        controller->setGroupColumns({Category});
+        controller->setFilterText(Name, "p");
+        const QStringList before = shown();
+        controller->moveColumn(Category, 0);  // cat, id, name, qty, day
+        QCOMPARE(controller->column(0).fieldName, "cat");
+        QCOMPARE(controller->groupColumns(), QList<int>({0}));
+        QCOMPARE(controller->sortColumn(), int(Quantity));
+        QCOMPARE(controller->filterText(Name + 1), "p");
+        QCOMPARE(controller->row(0).groupColumn, 0);
+        controller->moveColumn(0, Category);
+        QCOMPARE(shown(), before);
+    }
+};
+
+QTEST_MAIN(GridOrderTest)
+#include "test_grid_order.moc"

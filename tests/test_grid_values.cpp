@@ -1,0 +1,140 @@
+#include "db/PgQuery.h"
+#include "grid/DataGrid.h"
+#include "grid/GridDelegate.h"
+#include "grid/GridModel.h"
+#include "support/Connections.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+// How a grid shows values: floats in the locale's general format with up to 15
+// significant digits, dates in the locale's short date, nulls of every kind as nothing,
+// NaN and infinities, the first and the last year, and a text of 100,000 characters,
+// which is also edited in place.
+class GridValuesTest : public QObject {
+    Q_OBJECT
+
+    enum Column { Id, Text, Memo, Flag, Number, Real, Day, Moment };
+
+    QString db;
+    std::unique_ptr<PgConnection> connection;
+    std::unique_ptr<PgQuery> query;
+    std::unique_ptr<DataGrid> grid;
+
+    GridViewController* controller() { return grid->view()->controller(); }
+    QModelIndex cell(int id, int column) { return grid->view()->model()->index(controller()->displayRowOf(id - 1), column); }
+
+    static QString longText() { return QString(99999, QLatin1Char('w')) + QStringLiteral("\u0103"); }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+        db = sandbox::createCompanyDatabase();
+        connection = sandboxConnection(db);
+        sandbox::execute(db, "create table vals (id int, t varchar(20), m text, b boolean, i integer, f double precision,"
+                             " d date, ts timestamp)");
+        sandbox::execute(db, "insert into vals (id) values (1)");
+        sandbox::execute(db, "insert into vals (id, f, d, ts) values (2, 'NaN', '0001-01-01', '0001-01-01 00:00:00'),"
+                             " (3, 'Infinity', '9999-12-31', '9999-12-31 23:59:59.999'), (4, '-Infinity', '2025-05-12', null)");
+        sandbox::execute(db, "insert into vals (id, t, b, i, f) values (5, 'ab', true, -42, 0.1 + 0.2), (6, '', false, 0, 1234567.891),"
+                             " (7, null, null, null, 1e-20), (8, null, null, null, 123456789012345678)");
+        sandbox::execute(db, "insert into vals (id, m) values (9, $1)", {longText()});
+    }
+
+    void init()
+    {
+        query = std::make_unique<PgQuery>("dsVals");
+        query->setConnection(connection.get());
+        query->setSQL({"select id, t, m, b, i, f, d, ts from vals order by id"});
+        query->addField({"id", DataType::Integer});
+        query->addField({"t", DataType::WideString, 20});
+        query->addField({"m", DataType::WideMemo});
+        query->addField({"b", DataType::Boolean});
+        query->addField({"i", DataType::Integer});
+        query->addField({"f", DataType::Float});
+        query->addField({"d", DataType::Date});
+        query->addField({"ts", DataType::DateTime});
+        grid = std::make_unique<DataGrid>();
+        grid->view()->setDataSet(query.get());
+        for (const char* field : {"id", "t", "m", "b", "i", "f", "d", "ts"})
+            grid->view()->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        grid->resize(800, 400);
+        grid->show();
+        QApplication::setActiveWindow(grid.get());
+        query->open();
+    }
+
+    void cleanup()
+    {
+        grid.reset();
+        query.reset();
+    }
+
+    void valuesAsShown_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("float to 15 digits") << 5 << int(Real) << "0,3";
+        QTest::newRow("float with groups") << 6 << int(Real) << "1.234.567,891";
+        QTest::newRow("tiny float") << 7 << int(Real) << "1E-20";
+        QTest::newRow("float beyond 15 digits") << 8 << int(Real) << "1,23456789012346E+17";
+        QTest::newRow("NaN") << 2 << int(Real) << "nan";
+        QTest::newRow("infinity") << 3 << int(Real) << "inf";
+        QTest::newRow("minus infinity") << 4 << int(Real) << "-inf";
+        QTest::newRow("year 1") << 2 << int(Day) << "01.01.0001";
+        QTest::newRow("year 9999") << 3 << int(Day) << "31.12.9999";
+        QTest::newRow("date and time in year 1") << 2 << int(Moment) << "01.01.0001 00:00";
+        QTest::newRow("last minute of year 9999") << 3 << int(Moment) << "31.12.9999 23:59";
+        QTest::newRow("integer") << 5 << int(Number) << "-42";
+        QTest::newRow("text") << 5 << int(Text) << "ab";
+        QTest::newRow("empty text") << 6 << int(Text) << "";
+    }
+
+    void valuesAsShown()
+    {
+        QFETCH(int, id);
+        QFETCH(int, column);
+        QTEST(controller()->displayText(id - 1, column), "text");
+        QTEST(cell(id, column).data(Qt::DisplayRole).toString(), "text");
+    }
+
+    void nullsOfEveryKindShowAsNothing()
+    {
+        for (int column = Text; column <= Moment; ++column) {
+            QVERIFY(controller()->value(0, column).isNull());
+            QCOMPARE(controller()->displayText(0, column), QString());
+        }
+        QCOMPARE(cell(1, Flag).data(Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
+        QCOMPARE(cell(5, Flag).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(cell(6, Flag).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QVERIFY(!grid->grab().isNull());  // paints every kind, nulls included
+    }
+
+    void aLongTextIsShownAndEditedWhole()
+    {
+        QCOMPARE(controller()->displayText(8, Memo), longText());
+        const QString painted = cell(9, Memo).data(Qt::DisplayRole).toString();
+        QVERIFY(longText().startsWith(painted));
+        QVERIFY(!grid->grab().isNull());
+
+        GridTableView* view = grid->view();
+        view->setFocus();
+        view->setCurrentIndex(cell(9, Memo));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(view->gridDelegate()->openEditor());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), longText());
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, 'Z');
+        QTest::keyClick(editor, Qt::Key_Up);
+        const QStringList stored = sandbox::query(db, "select m from vals where id = 9").first();
+        QCOMPARE(stored.first(), longText() + "Z");
+    }
+};
+
+QTEST_MAIN(GridValuesTest)
+#include "test_grid_values.moc"

@@ -1,0 +1,324 @@
+#include "db/PgQuery.h"
+#include "grid/DataGrid.h"
+#include "grid/GridDelegate.h"
+#include "grid/GridFilterBox.h"
+#include "grid/GridGroupByBox.h"
+#include "grid/GridHeader.h"
+#include "grid/GridModel.h"
+#include "grid/GridNavigator.h"
+#include "support/Connections.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+// The grid as a user sees and drives it: style sheet colours and fonts, sorting by a
+// header click, grouping by dragging a header into the group-by box, the filter row
+// applied at each keystroke with its filter box, the navigator and its info panel, the
+// filter dialog, and Enter moving to the next cell.
+class GridViewTest : public QObject {
+    Q_OBJECT
+
+    enum Column { Name, Kind, Price, Fresh };
+
+    QString db;
+    std::unique_ptr<PgConnection> connection;
+    std::unique_ptr<PgQuery> query;
+    std::unique_ptr<DataGrid> grid;
+    GridTableViewStyleSheet sheet;
+
+    GridTableView* view() { return grid->view(); }
+    GridViewController* controller() { return view()->controller(); }
+    GridHeader* header() { return view()->gridHeader(); }
+    QToolButton* button(NavigatorButton which) { return grid->navigator()->button(which); }
+
+    QStringList names()
+    {
+        QStringList shown;
+        for (int r = 0; r < controller()->rowCount(); ++r) {
+            const GridViewController::Row row = controller()->row(r);
+            shown << (row.isGroup ? controller()->groupRowText(r) : controller()->displayText(row.dataRow, Name));
+        }
+        return shown;
+    }
+
+    // A point on a column's header label, in the header viewport's coordinates.
+    QPoint onHeader(int column)
+    {
+        return QPoint(header()->sectionViewportPosition(column) + header()->sectionSize(column) / 2, header()->labelHeight() / 2);
+    }
+
+    // Where a point of another widget lies for the header's viewport.
+    QPoint inHeaderViewport(QWidget* widget, const QPoint& pos) { return header()->viewport()->mapFromGlobal(widget->mapToGlobal(pos)); }
+
+    QColor pixel(int row, int column)
+    {
+        const QImage image = view()->viewport()->grab().toImage();
+        return image.pixelColor(view()->columnViewportPosition(column) + view()->columnWidth(column) - 6,
+                                view()->rowViewportPosition(row) + view()->rowHeight(row) / 2);
+    }
+
+    void openGrid(const GridViewOptions& options)
+    {
+        query = std::make_unique<PgQuery>("dsFruits");
+        query->setConnection(connection.get());
+        query->setSQL({"select name, kind, price, fresh from fruits order by id"});
+        query->addField({"name", DataType::WideString, 40, true});
+        query->addField({"kind", DataType::WideString, 10});
+        query->addField({"price", DataType::Float});
+        query->addField({"fresh", DataType::Boolean});
+        grid = std::make_unique<DataGrid>();
+        view()->setDataSet(query.get());
+        view()->addColumn({"viewname", "name", "Name", 150});
+        view()->addColumn({"viewkind", "kind", "", 0});
+        view()->addColumn({"viewprice", "price", "Price", 90});
+        view()->addColumn({"viewfresh", "fresh", "", 0});
+        view()->setStyleSheet(&sheet);
+        view()->setOptions(options);
+        grid->resize(700, 400);
+        grid->show();
+        QApplication::setActiveWindow(grid.get());
+        QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+        query->open();
+        view()->setFocus();
+    }
+
+    static GridViewOptions fullOptions()
+    {
+        GridViewOptions o;
+        o.navigatorVisible = true;
+        o.infoPanelVisible = true;
+        o.filterRowVisible = true;
+        o.groupByBoxVisible = true;
+        o.goToNextCellOnEnter = true;
+        o.indicatorVisible = true;
+        o.filterCaseInsensitive = true;
+        return o;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        db = sandbox::createCompanyDatabase();
+        connection = sandboxConnection(db);
+        sandbox::execute(db, "create table fruits (id int, name varchar(40), kind varchar(10), price double precision, fresh boolean)");
+        sandbox::execute(db, "insert into fruits values (1, 'Pear', 'tree', 4.5, true), (2, 'apple', 'tree', 3, false),"
+                             " (3, 'Melon', 'vine', 9.25, true), (4, 'grape', 'vine', 12, null), (5, 'Lemon', 'tree', 7, true)");
+        QFont bold(QStringLiteral("Sans Serif"));
+        bold.setPixelSize(11);
+        bold.setBold(true);
+        sheet.caption = "Test";
+        sheet.styles.Background.color = QColor(255, 251, 240);
+        sheet.styles.Content.color = QColor(10, 10, 10);
+        sheet.styles.ContentEven.color = QColor(217, 234, 247);
+        sheet.styles.ContentEven.textColor = QColor(0, 0, 0);
+        sheet.styles.ContentOdd.color = QColor(234, 243, 251);
+        sheet.styles.Group.color = QColor(241, 239, 226);
+        sheet.styles.Header.color = QColor(49, 106, 197);
+        sheet.styles.Header.textColor = QColor(255, 255, 255);
+        sheet.styles.Header.font = bold;
+        sheet.styles.Selection.color = QColor(12, 34, 56);
+        sheet.styles.Inactive.color = QColor(164, 196, 235);
+        sheet.styles.FilterBox.color = QColor(255, 255, 225);
+    }
+
+    void cleanup()
+    {
+        grid.reset();
+        query.reset();
+    }
+
+    void paintsWithTheStyleSheet()
+    {
+        openGrid(fullOptions());
+        const QAbstractItemModel* model = view()->model();
+        QCOMPARE(model->index(2, Name).data(Qt::BackgroundRole).value<QColor>(), QColor(217, 234, 247));
+        QCOMPARE(model->index(3, Name).data(Qt::BackgroundRole).value<QColor>(), QColor(234, 243, 251));
+        QCOMPARE(model->index(2, Name).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0));
+        QVERIFY(model->headerData(Name, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        QCOMPARE(model->headerData(Name, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(49, 106, 197));
+        QCOMPARE(model->headerData(Name, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(255, 255, 255));
+
+        // On screen: even and odd rows, the focused row selected, inactive once the focus is gone.
+        QCOMPARE(pixel(2, Name), QColor(217, 234, 247));
+        QCOMPARE(pixel(3, Name), QColor(234, 243, 251));
+        QCOMPARE(pixel(0, Name), QColor(12, 34, 56));
+        grid->navigator()->setFocus();
+        QCOMPARE(pixel(0, Name), QColor(164, 196, 235));
+        QCOMPARE(view()->viewport()->palette().color(QPalette::Base), QColor(255, 251, 240));
+
+        view()->setGroupColumns({Kind});
+        QCOMPARE(pixel(1, Price), QColor(241, 239, 226));
+        QCOMPARE(model->index(1, Name).data(Qt::BackgroundRole).value<QColor>(), QColor(241, 239, 226));
+    }
+
+    void aHeaderClickSortsAndAgainReverses()
+    {
+        openGrid(fullOptions());
+        QCOMPARE(header()->model()->headerData(Kind, Qt::Horizontal).toString(), "kind");  // no caption: the field name
+        QCOMPARE(header()->sectionSize(Name), 150);
+        QCOMPARE(header()->sectionSize(Kind), GridTableView::kDefaultColumnWidth);
+
+        QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, onHeader(Name));
+        QCOMPARE(names(), QStringList({"apple", "grape", "Lemon", "Melon", "Pear"}));
+        QCOMPARE(header()->sortIndicatorSection(), int(Name));
+        QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, onHeader(Name));
+        QCOMPARE(names(), QStringList({"Pear", "Melon", "Lemon", "grape", "apple"}));
+        QCOMPARE(header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QTest::mouseClick(header()->viewport(), Qt::LeftButton, Qt::ControlModifier, onHeader(Name));
+        QCOMPARE(names(), QStringList({"Pear", "apple", "Melon", "grape", "Lemon"}));
+    }
+
+    void draggingHeadersGroupsUngroupsAndMovesColumns()
+    {
+        openGrid(fullOptions());
+        GridGroupByBox* box = grid->groupByBox();
+        const QPoint intoBox = inHeaderViewport(box, box->rect().center());
+        QTest::mousePress(header()->viewport(), Qt::LeftButton, {}, onHeader(Kind));
+        QTest::mouseMove(header()->viewport(), inHeaderViewport(box, QPoint(40, 10)));
+        QTest::mouseMove(header()->viewport(), intoBox);
+        QTest::mouseRelease(header()->viewport(), Qt::LeftButton, {}, intoBox);
+        QCOMPARE(controller()->groupColumns(), QList<int>({Kind}));
+        QCOMPARE(names(), QStringList({"kind: tree (3 rows)", "kind: vine (2 rows)"}));
+
+        // Open a group by its button, close it with the keyboard.
+        const QRect button = view()->gridDelegate()->expandButtonRect(1);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, button.center());
+        QCOMPARE(names(), QStringList({"kind: tree (3 rows)", "kind: vine (2 rows)", "Melon", "grape"}));
+        view()->setCurrentIndex(view()->model()->index(1, 0));
+        QTest::keyClick(view(), Qt::Key_Left);
+        QCOMPARE(names(), QStringList({"kind: tree (3 rows)", "kind: vine (2 rows)"}));
+
+        // A second level, then out of the box again.
+        QTest::mousePress(header()->viewport(), Qt::LeftButton, {}, onHeader(Fresh));
+        const QPoint afterFirst = inHeaderViewport(box, box->buttonRect(0).topRight() + QPoint(30, 2));
+        QTest::mouseMove(header()->viewport(), afterFirst);
+        QTest::mouseRelease(header()->viewport(), Qt::LeftButton, {}, afterFirst);
+        QCOMPARE(controller()->groupColumns(), QList<int>({Kind, Fresh}));
+
+        const QPoint onButton = box->buttonRect(0).center();
+        const QPoint outside = box->mapFromGlobal(view()->viewport()->mapToGlobal(view()->viewport()->rect().center()));
+        QTest::mousePress(box, Qt::LeftButton, {}, onButton);
+        QTest::mouseMove(box, outside);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, outside);
+        QCOMPARE(controller()->groupColumns(), QList<int>({Fresh}));
+        view()->setGroupColumns({});
+
+        // Along the headers: the column moves, keeping its width.
+        QTest::mousePress(header()->viewport(), Qt::LeftButton, {}, onHeader(Name));
+        QTest::mouseMove(header()->viewport(), onHeader(Price));
+        QTest::mouseRelease(header()->viewport(), Qt::LeftButton, {}, onHeader(Price));
+        QCOMPARE(controller()->column(Price).fieldName, "name");
+        QCOMPARE(header()->sectionSize(Price), 150);
+        QCOMPARE(controller()->headerText(0), "kind");
+    }
+
+    void theFilterRowNarrowsAtEachKeystroke()
+    {
+        openGrid(fullOptions());
+        auto* editor = qobject_cast<QLineEdit*>(header()->filterEditor(Name));
+        QVERIFY(editor);
+        QVERIFY(grid->filterBox()->isHidden());
+        QTest::keyClick(editor, 'M');
+        QCOMPARE(names(), QStringList({"Melon", "Lemon"}));
+        QTest::keyClick(editor, 'O');
+        QCOMPARE(names(), QStringList({"Lemon"}));
+        QVERIFY(!grid->filterBox()->isHidden());
+        QCOMPARE(grid->filterBox()->text(), "Name contains 'MO'");
+        QCOMPARE(grid->navigator()->infoText(), "Record 1 of 1");
+
+        auto* price = qobject_cast<QLineEdit*>(header()->filterEditor(Price));
+        QVERIFY(price->placeholderText().contains(">="));
+        QTest::keyClicks(price, "<5");
+        QCOMPARE(names(), QStringList());
+        QCOMPARE(grid->filterBox()->text(), "Name contains 'MO' and Price < 5");
+
+        QTest::mouseClick(grid->filterBox()->clearButton(), Qt::LeftButton);
+        QCOMPARE(names(), QStringList({"Pear", "apple", "Melon", "grape", "Lemon"}));
+        QCOMPARE(editor->text(), QString());
+        QVERIFY(grid->filterBox()->isHidden());
+    }
+
+    void theNavigatorMovesAndCounts()
+    {
+        openGrid(fullOptions());
+        view()->setNavigatorButton(NavigatorButton::Insert, false, true);
+        view()->setNavigatorButton(NavigatorButton::Refresh, true, false);
+        QVERIFY(button(NavigatorButton::Insert)->isHidden());
+        QVERIFY(button(NavigatorButton::Append)->isHidden());
+        QVERIFY(!button(NavigatorButton::Refresh)->isEnabled());
+        QVERIFY(!button(NavigatorButton::Delete)->isHidden());
+
+        QCOMPARE(grid->navigator()->infoText(), "Record 1 of 5");
+        QVERIFY(!button(NavigatorButton::Prior)->isEnabled());
+        button(NavigatorButton::Next)->click();
+        QCOMPARE(grid->navigator()->infoText(), "Record 2 of 5");
+        QCOMPARE(query->recNo(), 1);
+        button(NavigatorButton::SaveBookmark)->click();
+        button(NavigatorButton::Last)->click();
+        QCOMPARE(grid->navigator()->infoText(), "Record 5 of 5");
+        QVERIFY(!button(NavigatorButton::Next)->isEnabled());
+        button(NavigatorButton::GotoBookmark)->click();
+        QCOMPARE(query->recNo(), 1);
+        button(NavigatorButton::First)->click();
+        QCOMPARE(grid->navigator()->infoText(), "Record 1 of 5");
+        QCOMPARE(view()->indicatorOf(0), GridTableView::RowIndicator::Focused);
+        QCOMPARE(view()->indicatorOf(1), GridTableView::RowIndicator::None);
+    }
+
+    void theFilterDialogSetsConditionsWithoutAFilterRow()
+    {
+        GridViewOptions options = fullOptions();
+        options.filterRowVisible = false;
+        openGrid(options);
+        QVERIFY(!header()->filterEditor(Name));
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit*>("filter_kind")->setText("TREE");
+            auto* fresh = dialog->findChild<QComboBox*>("filter_fresh");
+            fresh->setCurrentIndex(fresh->findText("True"));
+            answered = true;
+            dialog->accept();
+        });
+        button(NavigatorButton::Filter)->click();
+        QVERIFY(answered);
+        QCOMPARE(names(), QStringList({"Pear", "Lemon"}));
+        QCOMPARE(grid->filterBox()->text(), "kind contains 'TREE' and fresh = true");
+    }
+
+    void enterMovesToTheNextCell_data()
+    {
+        QTest::addColumn<bool>("goToNextCell");
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<bool>("editorOpen");
+        QTest::newRow("next column") << true << QPoint(Name, 0) << QPoint(Kind, 0) << false;
+        QTest::newRow("last column to the next row") << true << QPoint(Fresh, 0) << QPoint(Name, 1) << false;
+        QTest::newRow("without the option Enter edits") << false << QPoint(Name, 0) << QPoint(Name, 0) << true;
+    }
+
+    void enterMovesToTheNextCell()
+    {
+        QFETCH(bool, goToNextCell);
+        QFETCH(QPoint, from);
+        GridViewOptions options = fullOptions();
+        options.goToNextCellOnEnter = goToNextCell;
+        openGrid(options);
+        view()->setCurrentIndex(view()->model()->index(from.y(), from.x()));
+        QTest::keyClick(view(), Qt::Key_Return);
+        QFETCH(QPoint, to);
+        QCOMPARE(view()->currentIndex(), view()->model()->index(to.y(), to.x()));
+        QTEST(view()->gridDelegate()->openEditor() != nullptr, "editorOpen");
+    }
+};
+
+QTEST_MAIN(GridViewTest)
+#include "test_grid_view.moc"

@@ -1,0 +1,109 @@
+#include "app/ApplicationTitle.h"
+#include "app/MessageBox.h"
+#include "articles/u_fArticole.h"
+#include "declaration/u_fIntrastat.h"
+#include "shell/FormSet.h"
+#include "shell/u_dmCon.h"
+#include "shell/u_fMenuIntrastat.h"
+#include "shell/u_frmLogin.h"
+#include "app/Application.h"
+#include "support/DialogDriver.h"
+#include "support/SignInCompany.h"
+#include "support/TempHome.h"
+#include "widgets/MonthPicker.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// The main menu: signed out until the first successful sign-in, then the screens' buttons.
+class MenuTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempHome> home;
+    QStringList messages;
+
+    void pressLogin(const QString& company, const QString& user, const QString& password)
+    {
+        whenModal([=] {
+            for (auto [box, text] : {std::pair{frmLogin->Edit1, company}, {frmLogin->Edit2, user}, {frmLogin->Edit3, password}}) {
+                if (text.isNull())
+                    continue;
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Delete);
+                typeInto(box, text);
+            }
+            QTest::keyClick(frmLogin->Edit3, Qt::Key_Return);
+            if (frmLogin->isVisible())
+                frmLogin->close();
+        });
+        QTest::mouseClick(fMenuIntrastat->ButtonLogin, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<TempHome>();
+        messages.clear();
+        messagebox::setHandlers({[this](const QString&, const QString& text) { messages << text; }, {}});
+        for (const auto& step : formSet())
+            step();
+        fMenuIntrastat->show();
+    }
+
+    void cleanup()
+    {
+        Application::instance().destroyObjects();
+        home.reset();
+    }
+
+    void signInSwitchesTheMenuOnce()
+    {
+        const SignInCompany company = makeSignInCompany(QString(), "Ana Maria", "secret", applicationTitle());
+        pressLogin(company.name, "Ana Maria", "wrong");
+        QCOMPARE(messages, QStringList{"User, Password eronate."});
+        QVERIFY(fMenuIntrastat->PanelLogin->isVisible());
+        QVERIFY(!fMenuIntrastat->PanelMenu->isVisible());
+
+        pressLogin(QString(), QString(), "secret");
+        QVERIFY(!fMenuIntrastat->PanelLogin->isVisible());
+        QVERIFY(fMenuIntrastat->PanelMenu->isVisible());
+        QCOMPARE(fMenuIntrastat->LabelDataBase->text(), company.database);
+        QCOMPARE(fMenuIntrastat->LabelUser->text(), "User Ana Maria");
+    }
+
+    void screensShowOnceAndComeToTheFront()
+    {
+        const SignInCompany company = makeSignInCompany(QString(), "ana", "secret", applicationTitle());
+        pressLogin(company.name, "ana", "secret");
+        QTest::mouseClick(fMenuIntrastat->ButtonIntrastat, Qt::LeftButton);
+        QVERIFY(fIntrastat->isVisible());
+        QCOMPARE(fIntrastat->DateTimePicker1->date(), QDate::currentDate());
+        // Showing a visible screen only brings it to the front: its show handler does not run.
+        fIntrastat->DateTimePicker1->setDate(QDate(2024, 2, 10));
+        QTest::mouseClick(fMenuIntrastat->ButtonIntrastat, Qt::LeftButton);
+        QCOMPARE(fIntrastat->DateTimePicker1->date(), QDate(2024, 2, 10));
+        fIntrastat->close();
+        QVERIFY(!fIntrastat->isVisible());
+        QTest::mouseClick(fMenuIntrastat->ButtonIntrastat, Qt::LeftButton);
+        QCOMPARE(fIntrastat->DateTimePicker1->date(), QDate::currentDate());
+        // Both screens can be open beside the menu.
+        QTest::mouseClick(fMenuIntrastat->Button1, Qt::LeftButton);
+        QVERIFY(fArticole->isVisible() && fIntrastat->isVisible() && fMenuIntrastat->isVisible());
+        QCOMPARE(messages.join('|'), QString());
+    }
+
+    void closingTheSignInFormLeavesTheMenuSignedOut()
+    {
+        whenModal([] { frmLogin->close(); });
+        QTest::mouseClick(fMenuIntrastat->ButtonLogin, Qt::LeftButton);
+        QVERIFY(fMenuIntrastat->PanelLogin->isVisible());
+        QVERIFY(!fMenuIntrastat->PanelMenu->isVisible());
+        QCOMPARE(fMenuIntrastat->LabelUser->text(), "LabelUser");
+    }
+};
+
+QTEST_MAIN(MenuTest)
+#include "test_menu.moc"

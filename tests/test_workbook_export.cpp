@@ -1,0 +1,481 @@
+#include "app/Exception.h"
+#include "db/Connection.h"
+#include "db/PgQuery.h"
+#include "grid/DataGrid.h"
+#include "support/Connections.h"
+#include "support/Sandbox.h"
+#include "workbook/GridWorkbookExport.h"
+#include "workbook/GridWorkbookWriter.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+// Reads a workbook with openpyxl, a reader of its own: each cell as "kind:value"
+// (text, formula, number, bool, date, time; empty for no value), and the custom column
+// widths converted back to pixels the way spreadsheet programs do. Texts are unescaped
+// ("_x0007_") as spreadsheet programs do, which openpyxl leaves to its callers.
+const char* const kReader = R"(
+import datetime, json, re, sys
+import openpyxl
+def unescape(text): return re.sub("_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text)
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.worksheets[0]
+def cell(c):
+    v = c.value
+    if v is None: return ""
+    if c.data_type == "f": return "formula:" + str(v)
+    if isinstance(v, bool): return "bool:" + str(v).lower()
+    if isinstance(v, (int, float)): return "number:" + repr(v)
+    if isinstance(v, datetime.datetime): return "date:" + v.isoformat()
+    if isinstance(v, datetime.time): return "time:" + v.isoformat()
+    return "text:" + unescape(v)
+widths = {k: int((256 * d.width + 18) / 256 * 7) for k, d in sheet.column_dimensions.items() if d.customWidth}
+print(json.dumps({"sheets": book.sheetnames,
+                  "rows": [[cell(c) for c in row] for row in sheet.iter_rows()],
+                  "widths": widths}))
+)";
+
+struct Workbook {
+    QStringList sheets;
+    QList<QStringList> rows;
+    QMap<QString, int> widths;  // column letter: pixels
+};
+
+Workbook readWorkbook(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
+    Workbook book;
+    if (!python.waitForFinished(300000) || python.exitCode() != 0) {
+        QTest::qFail(qPrintable("the reader cannot read " + path + ": " + python.readAllStandardError()), __FILE__, __LINE__);
+        return book;
+    }
+    const QJsonObject json = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    for (const QJsonValue& sheet : json["sheets"].toArray())
+        book.sheets << sheet.toString();
+    for (const QJsonValue& row : json["rows"].toArray()) {
+        QStringList cells;
+        for (const QJsonValue& cell : row.toArray())
+            cells << cell.toString();
+        // Trailing empty cells are the reader's padding, not the workbook's.
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        book.rows << cells;
+    }
+    const QJsonObject widths = json["widths"].toObject();
+    for (auto it = widths.begin(); it != widths.end(); ++it)
+        book.widths[it.key()] = it.value().toInt();
+    return book;
+}
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeContent(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QString exportError(const QString& fileName, DataGrid& grid)
+{
+    try {
+        exportGridToWorkbook(fileName, grid);
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+// Exporting a grid's shown view writes a workbook that another reader sees with the
+// view's rows and typed cells, or, when it cannot, leaves any earlier file as it was.
+class WorkbookExportTest : public QObject {
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<PgConnection> connection;
+    QTemporaryDir folder;
+    std::vector<std::unique_ptr<PgQuery>> queries;
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+    QStringList folderEntries() const
+    {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    PgQuery& openQuery(const QStringList& sql, const QList<FieldDef>& fields, bool readOnly = true,
+                       std::optional<int> lastId = std::nullopt)
+    {
+        auto q = std::make_unique<PgQuery>(QStringLiteral("dsLines"));
+        q->setConnection(connection.get());
+        q->setSQL(sql);
+        if (lastId)
+            q->addParam("pLastId", DataType::Integer).setAsInteger(*lastId);
+        for (const FieldDef& f : fields)
+            q->addField(f);
+        q->setReadOnly(readOnly);
+        q->open();
+        queries.push_back(std::move(q));
+        return *queries.back();
+    }
+
+    // The fruit table in a grid: name, kind, weight, in that order.
+    std::unique_ptr<DataGrid> fruitGrid(int lastId = 5)
+    {
+        PgQuery& q = openQuery({"select name, kind, weight from fruit where id <= :pLastId order by id"},
+                               {{"name", DataType::WideString, 20}, {"kind", DataType::WideString, 20},
+                                {"weight", DataType::Float}},
+                               true, lastId);
+        auto grid = std::make_unique<DataGrid>();
+        grid->view()->setDataSet(&q);
+        grid->view()->addColumn({"colName", "name", "Name", 0});
+        grid->view()->addColumn({"colKind", "kind", "", 0});
+        grid->view()->addColumn({"colWeight", "weight", "Weight", 90});
+        GridViewOptions options;
+        options.navigatorVisible = options.infoPanelVisible = options.indicatorVisible = true;
+        options.filterRowVisible = options.filterCaseInsensitive = true;
+        grid->view()->setOptions(options);
+        grid->show();
+        return grid;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        std::setlocale(LC_MESSAGES, "C");
+        db = sandbox::createCompanyDatabase();
+        connection = sandboxConnection(db);
+        sandbox::execute(db, "create table fruit (id int primary key, name varchar(20), kind varchar(20), weight float8)");
+        sandbox::execute(db, "insert into fruit values (1, 'Apple', 'pome', 0.2), (2, 'Banana', 'berry', 0.12),"
+                             " (3, 'Cherry', 'drupe', 0.01), (4, 'Grape', 'berry', 0.005), (5, 'Pear', 'pome', 0.18)");
+        sandbox::execute(db, "create table texts (t text)");
+    }
+
+    void cleanup()
+    {
+        queries.clear();
+        for (const QString& entry : folderEntries()) {
+            if (QFileInfo(path(entry)).isDir())
+                QDir(path(entry)).removeRecursively();
+            else
+                QFile::remove(path(entry));
+        }
+    }
+
+    void cellsKeepTheirTypes()
+    {
+        sandbox::execute(db, "create table typed (id int, label text, amount float8, price numeric(12,4), day date,"
+                             " stamp timestamp, at time, ok boolean, code bigint)");
+        sandbox::execute(db, "insert into typed values"
+                             " (1, 'He said \"hi\" & <b>ok</b>', 2.5, 1234.5678, '2025-05-12', '2025-05-12 14:30:15.25',"
+                             "  '08:15:00', true, 42),"
+                             " (2, '=1+2', -0.1, -7, '1900-03-01', '1900-01-01 06:00', '23:59:59.999', false, -9007199254740992),"
+                             " (3, 'Țară în Ελλάδα 😀\n second line ', 'NaN', 0, '1899-12-31', '2100-02-28 00:00', '00:00', null,"
+                             "  9007199254740993),"
+                             " (4, '', 'Infinity', null, null, null, null, null, null),"
+                             " (5, null, '-Infinity', null, null, null, null, null, null),"
+                             " (6, E'tab\\there, bell\\x07, _x0041_ and _x00_', null, null, null, null, null, null, null)");
+        PgQuery& q = openQuery({"select label, amount, price, day, stamp, at, ok, code from typed order by id"},
+                               {{"label", DataType::WideMemo}, {"amount", DataType::Float}, {"price", DataType::Float},
+                                {"day", DataType::Date}, {"stamp", DataType::DateTime}, {"at", DataType::Time},
+                                {"ok", DataType::Boolean}, {"code", DataType::LargeInt}});
+        DataGrid grid;
+        grid.view()->setDataSet(&q);
+        const QStringList fields{"label", "amount", "price", "day", "stamp", "at", "ok", "code"};
+        for (const QString& field : fields)
+            grid.view()->addColumn({"col" + field, field, field == "label" ? "Label" : "", field == "amount" ? 120 : 0});
+        grid.show();
+
+        const QString written = exportGridToWorkbook(path("typed.xlsx"), grid);
+        QCOMPARE(written, path("typed.xlsx"));
+        const Workbook book = readWorkbook(written);
+        const GridViewController& view = *grid.view()->controller();
+        // What a workbook cannot hold goes in as the text the grid shows.
+        const auto shown = [&](int row, int column) { return "text:" + view.displayText(row, column); };
+        QCOMPARE(book.sheets, QStringList{"typed"});
+        QCOMPARE(book.rows.value(0), QStringList({"text:Label", "text:amount", "text:price", "text:day", "text:stamp",
+                                                  "text:at", "text:ok", "text:code"}));
+        QCOMPARE(book.rows.value(1), QStringList({"text:He said \"hi\" & <b>ok</b>", "number:2.5", "number:1234.5678",
+                                                  "date:2025-05-12T00:00:00", "date:2025-05-12T14:30:15.250000",
+                                                  "time:08:15:00", "bool:true", "number:42"}));
+        QCOMPARE(book.rows.value(2), QStringList({"text:=1+2", "number:-0.1", "number:-7", "date:1900-03-01T00:00:00",
+                                                  "date:1900-01-01T06:00:00", "time:23:59:59.999000", "bool:false",
+                                                  "number:-9007199254740992"}));
+        QCOMPARE(book.rows.value(3), QStringList({QString::fromUtf8("text:Țară în Ελλάδα 😀\n second line "), shown(2, 1),
+                                                  "number:0", shown(2, 3), "date:2100-02-28T00:00:00", "time:00:00:00",
+                                                  "", shown(2, 7)}));
+        QCOMPARE(book.rows.value(4), QStringList({"", shown(3, 1)}));  // an empty text is no cell
+        QCOMPARE(book.rows.value(5), QStringList({"", shown(4, 1)}));
+        QCOMPARE(book.rows.value(6), QStringList{"text:tab\there, bell\x07, _x0041_ and _x00_"});
+        QCOMPARE(book.rows.size(), 7);
+        QCOMPARE(book.widths, (QMap<QString, int>{{"B", 120}}));
+    }
+
+    void writesWhatTheViewShows_data()
+    {
+        QTest::addColumn<QString>("arrangement");
+        QTest::addColumn<QStringList>("rows");
+        const QString all = "Apple|pome|0.2,Banana|berry|0.12,Cherry|drupe|0.01,Grape|berry|0.005,Pear|pome|0.18";
+        QTest::newRow("as read") << "" << all.split(',');
+        QTest::newRow("some rows selected") << "select" << all.split(',');
+        QTest::newRow("filtered") << "filter" << QStringList{"Apple|pome|0.2", "Pear|pome|0.18"};
+        QTest::newRow("sorted") << "sort" << QStringList{"Apple|pome|0.2", "Pear|pome|0.18", "Banana|berry|0.12",
+                                                          "Cherry|drupe|0.01", "Grape|berry|0.005"};
+        QTest::newRow("filtered and sorted") << "filter sort" << QStringList{"Apple|pome|0.2", "Pear|pome|0.18"};
+        QTest::newRow("no rows") << "empty" << QStringList{};
+    }
+
+    void writesWhatTheViewShows()
+    {
+        QFETCH(QString, arrangement);
+        QFETCH(QStringList, rows);
+        auto grid = fruitGrid(arrangement.contains("empty") ? 0 : 5);
+        GridTableView* view = grid->view();
+        if (arrangement.contains("filter"))
+            view->controller()->setFilterText(1, "POM");
+        if (arrangement.contains("sort"))
+            view->controller()->setSort(2, Qt::DescendingOrder);
+        if (arrangement.contains("select")) {
+            view->selectRow(1);
+            QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+        }
+
+        const Workbook book = readWorkbook(exportGridToWorkbook(path("fruit.xlsx"), *grid));
+        QStringList written;
+        for (const QStringList& cells : book.rows.mid(1))
+            written << cells.join('|').remove("text:").remove("number:");
+        QCOMPARE(book.rows.value(0), QStringList({"text:Name", "text:kind", "text:Weight"}));
+        QCOMPARE(written, rows);
+    }
+
+    void groupedViewIsWrittenExpandedAndStaysExpanded()
+    {
+        auto grid = fruitGrid();
+        GridTableView* view = grid->view();
+        GridViewController& controller = *view->controller();
+        view->setGroupColumns({1});
+        // New groups start collapsed: open the first one only.
+        view->setGroupExpanded(0, true);
+        QVERIFY(controller.rowCount() < 8);
+
+        const Workbook book = readWorkbook(exportGridToWorkbook(path("grouped.xlsx"), *grid));
+        QStringList onScreen;
+        for (int i = 0; i < controller.rowCount(); ++i) {
+            const GridViewController::Row row = controller.row(i);
+            QVERIFY(!row.isGroup || row.expanded);
+            onScreen << (row.isGroup ? controller.groupRowText(i) : controller.displayText(row.dataRow, 0));
+        }
+        QCOMPARE(controller.rowCount(), 8);
+        QCOMPARE(view->model()->rowCount(), 8);
+        QStringList written;
+        for (const QStringList& cells : book.rows.mid(1))
+            written << cells.value(0).remove("text:");
+        QCOMPARE(written, onScreen);
+        QCOMPARE(book.rows.value(2), QStringList({"text:Banana", "text:berry", "number:0.12"}));
+    }
+
+    void rowInEditingIsWrittenWithItsEditedValues()
+    {
+        PgQuery& q = openQuery({"select id, name, weight from fruit order by id"},
+                               {{"id", DataType::Integer}, {"name", DataType::WideString, 20}, {"weight", DataType::Float}},
+                               false);
+        DataGrid grid;
+        grid.view()->setDataSet(&q);
+        grid.view()->addColumn({"colName", "name", "", 0});
+        grid.view()->addColumn({"colWeight", "weight", "", 0});
+        q.setRecNo(1);
+        q.edit();
+        q.fieldByName("name").setValue("Plantain");
+        q.fieldByName("weight").setValue(QVariant());
+
+        const Workbook book = readWorkbook(exportGridToWorkbook(path("editing.xlsx"), grid));
+        QCOMPARE(book.rows.value(2), QStringList({"text:Plantain"}));
+        QCOMPARE(book.rows.value(3), QStringList({"text:Cherry", "number:0.01"}));
+        q.cancel();
+    }
+
+    void writesUnderTheNameWithTheExtension_data()
+    {
+        QTest::addColumn<QString>("confirmed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("no extension") << "Raport" << "Raport.xlsx" << "Raport";
+        QTest::newRow("another extension") << "Raport.csv" << "Raport.xlsx" << "Raport";
+        QTest::newRow("date with dots") << "IntrastatCentr_12.05.2025" << "IntrastatCentr_12.05.xlsx" << "IntrastatCentr_12.05";
+        QTest::newRow("long name") << "IntrastatDet_12.05.2025_for_the_whole_company.xlsx"
+                                   << "IntrastatDet_12.05.2025_for_the_whole_company.xlsx" << "IntrastatDet_12.05.2025_for_the";
+    }
+
+    void writesUnderTheNameWithTheExtension()
+    {
+        QFETCH(QString, confirmed);
+        QFETCH(QString, written);
+        QFETCH(QString, sheet);
+        writeContent(path(written), "an earlier file");
+        auto grid = fruitGrid();
+        QCOMPARE(exportGridToWorkbook(path(confirmed), *grid), path(written));
+        QCOMPARE(folderEntries(), QStringList{written});
+        const Workbook book = readWorkbook(path(written));
+        QCOMPARE(book.sheets, QStringList{sheet});
+        QCOMPARE(book.rows.value(1), QStringList({"text:Apple", "text:pome", "number:0.2"}));
+    }
+
+    void aFileThatCannotBeCreatedIsReported_data()
+    {
+        QTest::addColumn<QString>("confirmed");
+        QTest::addColumn<QString>("message");
+        const QString f = folder.path();
+        QTest::newRow("missing folder") << f + "/missing/Raport" << "Cannot create file \"" + f + "/missing/Raport.xlsx\". No such file or directory";
+        QTest::newRow("date with slashes") << f + "/IntrastatCentr_5/12/2025.xlsx"
+                                           << "Cannot create file \"" + f + "/IntrastatCentr_5/12/2025.xlsx\". No such file or directory";
+        QTest::newRow("a folder of that name") << f + "/folder.xlsx" << "Cannot create file \"" + f + "/folder.xlsx\". Is a directory";
+        QTest::newRow("under a regular file") << f + "/regular/Raport.xlsx"
+                                              << "Cannot create file \"" + f + "/regular/Raport.xlsx\". Not a directory";
+        QTest::newRow("read-only folder") << f + "/read-only/Raport.xlsx"
+                                          << "Cannot create file \"" + f + "/read-only/Raport.xlsx\". Permission denied";
+    }
+
+    void aFileThatCannotBeCreatedIsReported()
+    {
+        QFETCH(QString, confirmed);
+        QFETCH(QString, message);
+        if (confirmed.contains("read-only") && geteuid() == 0)
+            QSKIP("permission bits do not stop root");
+        QVERIFY(QDir(folder.path()).mkpath("folder.xlsx"));
+        QVERIFY(QDir(folder.path()).mkpath("read-only"));
+        QVERIFY(QFile::setPermissions(path("read-only"), QFile::ReadOwner | QFile::ExeOwner));
+        writeContent(path("regular"), "a regular file");
+        auto grid = fruitGrid();
+        grid->view()->setGroupColumns({1});
+        QStringList cursors;
+        connect(grid->view()->controller(), &GridViewController::rowsChanged, this, [&] {
+            cursors << (QApplication::overrideCursor() ? QString::number(QApplication::overrideCursor()->shape()) : "none");
+        });
+
+        QCOMPARE(exportError(confirmed, *grid), message);
+        QCOMPARE(cursors, QStringList{QString::number(Qt::WaitCursor)});
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(folderEntries(), QStringList({"folder.xlsx", "read-only", "regular"}));
+        QVERIFY(QDir(path("read-only")).isEmpty());
+        QCOMPARE(fileContent(path("regular")), "a regular file");
+    }
+
+    void aViewThatDoesNotFitKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one row too many")
+            << "select n, 'x'::text from generate_series(1, 1048576) n"
+            << "Cannot export the grid: it shows 1048576 rows, and a worksheet holds at most 1048575 below its header.";
+        QTest::newRow("32768 characters")
+            << "select n, repeat('x', 32768) from generate_series(1, 3) n"
+            << "Cannot export the grid: the text in column \"Text\" of row 1 has 32768 characters, more than the 32767 "
+               "that a workbook cell holds.";
+        QTest::newRow("16384 characters beyond the BMP")
+            << "select n, case n when 2 then repeat('😀', 16384) else 'x' end from generate_series(1, 3) n"
+            << "Cannot export the grid: the text in column \"Text\" of row 2 has 32768 characters, more than the 32767 "
+               "that a workbook cell holds.";
+    }
+
+    void aViewThatDoesNotFitKeepsTheEarlierFile()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, message);
+        writeContent(path("big.xlsx"), "an earlier file");
+        PgQuery& q = openQuery({"select n, t from (" + select + ") as rows(n, t)"},
+                               {{"n", DataType::Integer}, {"t", DataType::WideMemo}});
+        DataGrid grid;
+        grid.view()->setDataSet(&q);
+        grid.view()->addColumn({"colN", "n", "", 0});
+        grid.view()->addColumn({"colT", "t", "Text", 0});
+
+        QCOMPARE(exportError(path("big.xlsx"), grid), message);
+        QCOMPARE(folderEntries(), QStringList{"big.xlsx"});
+        QCOMPARE(fileContent(path("big.xlsx")), "an earlier file");
+    }
+
+    void textsThatFitACellAreWrittenWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("32767 ASCII characters") << QString(32767, u'x');
+        QTest::newRow("32767 two-byte characters") << QString(32767, u'ț');
+        QTest::newRow("32767 characters with pairs") << QString::fromUtf8("😀").repeated(16383) + u'x';
+    }
+
+    void textsThatFitACellAreWrittenWhole()
+    {
+        QFETCH(QString, text);
+        sandbox::execute(db, "truncate texts");
+        sandbox::execute(db, "insert into texts values ($1)", {text});
+        PgQuery& q = openQuery({"select t from texts"}, {{"t", DataType::WideMemo}});
+        DataGrid grid;
+        grid.view()->setDataSet(&q);
+        grid.view()->addColumn({"colT", "t", "", 0});
+        const Workbook book = readWorkbook(exportGridToWorkbook(path("long.xlsx"), grid));
+        QCOMPARE(book.rows.value(1), QStringList{"text:" + text});
+    }
+
+    // libxlsxwriter prints numbers with printf, which follows the C locale the
+    // application took from the user's environment.
+    void numbersSurviveALocaleWithADecimalComma()
+    {
+        QTemporaryDir locales;
+        QProcess localedef;
+        localedef.start("localedef", {"-i", "ro_RO", "-f", "UTF-8", locales.filePath("ro_RO.UTF-8")});
+        if (!localedef.waitForFinished(120000) || localedef.exitCode() != 0)
+            QSKIP("localedef cannot build ro_RO.UTF-8 here");
+        auto grid = fruitGrid();
+        QString written;
+        {
+            const QByteArray previous = std::setlocale(LC_ALL, nullptr);
+            qputenv("LOCPATH", QFile::encodeName(locales.path()));
+            const auto restore = qScopeGuard([&] {
+                std::setlocale(LC_ALL, previous.constData());
+                qunsetenv("LOCPATH");
+            });
+            QVERIFY(std::setlocale(LC_ALL, "ro_RO.UTF-8"));
+            written = exportGridToWorkbook(path("comma.xlsx"), *grid);
+        }
+        const Workbook book = readWorkbook(written);
+        QCOMPARE(book.rows.value(1), QStringList({"text:Apple", "text:pome", "number:0.2"}));
+        QCOMPARE(book.widths.value("C"), 90);
+    }
+
+    // Failures while writing: the C library's stream reports them only when the
+    // workbook is closed, which must not be taken for success.
+    void aWriteFailureIsReported()
+    {
+        auto grid = fruitGrid();
+        QString message;
+        try {
+            writeGridWorkbook(*grid->view()->controller(), "/home/ana/full.xlsx", "/dev/full");
+        } catch (const Exception& e) {
+            message = e.message();
+        }
+        QCOMPARE(message, "Cannot write file \"/home/ana/full.xlsx\". No space left on device");
+    }
+};
+
+QTEST_MAIN(WorkbookExportTest)
+#include "test_workbook_export.moc"
