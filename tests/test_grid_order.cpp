@@ -119,7 +119,7 @@ private slots:
                              " case when g % 89 = 0 then null when g % 83 = 0 then 'NaN'::float8"
                              "   else ((g * 7919) % 2001 - 1000) / 7.0 end as qty,"
                              " case when g % 71 = 0 then null else date '2000-01-01' + (g * 13) % 400 end as day"
-                             " from generate_series(0, 2999) g");
+                             " from generate_series(0, 9999) g");
         PgQuery many("dsMany");
         many.setConnection(connection.get());
         many.setSQL({"select id, name, qty, day from many order by id"});

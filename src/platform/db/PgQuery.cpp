@@ -123,14 +123,19 @@ void PgQuery::fetch()
 {
     BusyCursor busy;
     try {
-        fetchOnce();
-    } catch (const LinkLostBeforeQuery&) {
-        // The server went away since the last use (a restart, say): connect again once.
         try {
             fetchOnce();
-        } catch (const LinkLostBeforeQuery& again) {
-            throw EDatabaseError(again.message);
+        } catch (const LinkLostBeforeQuery&) {
+            // The server went away since the last use (a restart, say): connect again once.
+            fetchOnce();
         }
+    } catch (const LinkLostBeforeQuery& again) {
+        throw EDatabaseError(name() + QStringLiteral(": ") + again.message);
+    } catch (const EDatabaseError& error) {
+        // Every error of the query names it.
+        if (error.message().startsWith(name() + QStringLiteral(": ")))
+            throw;
+        throw EDatabaseError(name() + QStringLiteral(": ") + error.message());
     }
 }
 

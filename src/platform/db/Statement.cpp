@@ -12,6 +12,9 @@ void ResultDeleter::operator()(PGresult* result) const
 
 QString errorMessage(PGresult* result)
 {
+    // The server's own sentence, without the severity and position lines around it.
+    if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
+        return QString::fromUtf8(primary);
     return QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
 }
 

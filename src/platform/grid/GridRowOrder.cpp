@@ -4,51 +4,91 @@
 #include "grid/GridTextKeys.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace {
 constexpr std::uint64_t kSignBit = std::uint64_t(1) << 63;
 
-using Keyed = std::pair<std::uint64_t, int>;
-
-// Stable LSD radix sort by key, 11 bits a pass; a pass in which every key has the same
-// digit is skipped (dates, small integers). Linear in the rows, unlike a comparison sort.
-void radixSort(std::vector<Keyed>& items)
+// Stable LSD radix sort of rows by their keys, 16 bits a pass; a pass in which every key
+// has the same digit is skipped (dates, small integers). Linear in the rows.
+void radixSort(std::vector<std::uint64_t>& keys, std::vector<int>& rows)
 {
-    constexpr int kBits = 11;
-    constexpr int kPasses = (64 + kBits - 1) / kBits;
+    constexpr int kBits = 16;
+    constexpr int kPasses = 64 / kBits;
     constexpr std::size_t kBuckets = std::size_t(1) << kBits;
-    const std::size_t n = items.size();
-    if (n < 512) {
-        std::stable_sort(items.begin(), items.end(), [](const Keyed& a, const Keyed& b) { return a.first < b.first; });
+    const std::size_t n = keys.size();
+    if (n < 4096) {
+        std::vector<std::pair<std::uint64_t, int>> pairs(n);
+        for (std::size_t i = 0; i < n; ++i)
+            pairs[i] = {keys[i], rows[i]};
+        std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < n; ++i)
+            std::tie(keys[i], rows[i]) = pairs[i];
         return;
     }
-    std::vector<std::array<std::size_t, kBuckets>> counts(kPasses);
-    for (auto& c : counts)
-        c.fill(0);
-    for (const Keyed& item : items) {
+    std::vector<std::uint32_t> counts(kPasses * kBuckets, 0);
+    for (const std::uint64_t key : keys) {
         for (int pass = 0; pass < kPasses; ++pass)
-            ++counts[std::size_t(pass)][(item.first >> (pass * kBits)) & (kBuckets - 1)];
+            ++counts[std::size_t(pass) * kBuckets + ((key >> (pass * kBits)) & (kBuckets - 1))];
     }
-    std::vector<Keyed> buffer(n);
-    Keyed* from = items.data();
-    Keyed* to = buffer.data();
+    std::vector<std::uint64_t> keyBuffer(n);
+    std::vector<int> rowBuffer(n);
     for (int pass = 0; pass < kPasses; ++pass) {
-        auto& count = counts[std::size_t(pass)];
-        if (std::find(count.begin(), count.end(), n) != count.end())
+        std::uint32_t* count = counts.data() + std::size_t(pass) * kBuckets;
+        if (std::find(count, count + kBuckets, std::uint32_t(n)) != count + kBuckets)
             continue;
-        std::size_t offset = 0;
-        for (std::size_t& c : count)
-            offset += std::exchange(c, offset);
-        for (const Keyed* item = from; item != from + n; ++item)
-            to[count[(item->first >> (pass * kBits)) & (kBuckets - 1)]++] = *item;
-        std::swap(from, to);
+        std::uint32_t offset = 0;
+        for (std::size_t b = 0; b < kBuckets; ++b)
+            offset += std::exchange(count[b], offset);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t to = count[(keys[i] >> (pass * kBits)) & (kBuckets - 1)]++;
+            keyBuffer[to] = keys[i];
+            rowBuffer[to] = rows[i];
+        }
+        keys.swap(keyBuffer);
+        rows.swap(rowBuffer);
     }
-    if (from != items.data())
-        items.swap(buffer);
+}
+
+// How many leading bytes every text shares ("article " of "article 12", "article 7").
+std::size_t sharedPrefixLength(const GridTextKeys& texts, const std::vector<int>& rows)
+{
+    if (rows.empty())
+        return 0;
+    std::string_view common = texts.value(std::size_t(rows.front()));
+    for (const int r : rows) {
+        const std::string_view v = texts.value(std::size_t(r));
+        std::size_t i = 0;
+        while (i < common.size() && i < v.size() && common[i] == v[i])
+            ++i;
+        common = common.substr(0, i);
+    }
+    return common.size();
+}
+
+// Texts whose keys are equal but that go on beyond them: the rest decides.
+void orderEqualKeys(const GridTextKeys& texts, const std::vector<std::uint64_t>& keys, std::vector<int>& rows,
+                    std::size_t keyEnd, bool ascending)
+{
+    const auto longer = [&](int r) { return texts.value(std::size_t(r)).size() > keyEnd; };
+    for (std::size_t run = 0; run < keys.size();) {
+        std::size_t end = run + 1;
+        while (end < keys.size() && keys[end] == keys[run])
+            ++end;
+        const auto first = rows.begin() + std::ptrdiff_t(run);
+        const auto last = rows.begin() + std::ptrdiff_t(end);
+        if (end - run > 1 && std::any_of(first, last, longer)) {
+            std::stable_sort(first, last, [&](int a, int b) {
+                const std::string_view x = texts.value(std::size_t(a));
+                const std::string_view y = texts.value(std::size_t(b));
+                return ascending ? x < y : y < x;
+            });
+        }
+        run = end;
+    }
 }
 }  // namespace
 
@@ -77,70 +117,30 @@ std::uint64_t GridSortKey::numberKey(int row, std::size_t textOffset) const
     return 0;
 }
 
-namespace {
-// How many leading bytes every text shares ("article " of "article 12", "article 7").
-std::size_t sharedPrefixLength(const GridTextKeys& keys, const std::vector<Keyed>& keyed)
-{
-    if (keyed.empty())
-        return 0;
-    std::string_view common = keys.value(std::size_t(keyed.front().second));
-    for (const Keyed& k : keyed) {
-        const std::string_view v = keys.value(std::size_t(k.second));
-        std::size_t i = 0;
-        while (i < common.size() && i < v.size() && common[i] == v[i])
-            ++i;
-        common = common.substr(0, i);
-    }
-    return common.size();
-}
-
-// Texts whose keys are equal but that go on beyond them: the rest decides.
-void orderEqualKeys(const GridTextKeys& keys, std::vector<Keyed>& keyed, std::size_t keyEnd, bool ascending)
-{
-    const auto longer = [&](const Keyed& k) { return keys.value(std::size_t(k.second)).size() > keyEnd; };
-    for (auto run = keyed.begin(); run != keyed.end();) {
-        const auto end = std::find_if(run, keyed.end(), [&](const Keyed& k) { return k.first != run->first; });
-        if (end - run > 1 && std::any_of(run, end, longer)) {
-            std::stable_sort(run, end, [&](const Keyed& a, const Keyed& b) {
-                const std::string_view x = keys.value(std::size_t(a.second));
-                const std::string_view y = keys.value(std::size_t(b.second));
-                return ascending ? x < y : y < x;
-            });
-        }
-        run = end;
-    }
-}
-}  // namespace
-
 void GridSortKey::stableSort(std::vector<int>& rows, bool ascending) const
 {
+    std::vector<int> nulls;
+    std::vector<int> values;
+    values.reserve(rows.size());
+    for (const int r : rows)
+        (column_.isNull(std::size_t(r)) ? nulls : values).push_back(r);
+
+    // Texts are keyed by the eight bytes after the prefix they all share.
+    const bool text = column_.storage() == StorageClass::Text;
+    const std::size_t shared = text ? sharedPrefixLength(*folded_, values) : 0;
     // Descending: the complement orders the other way and keeps equal values in order.
     const std::uint64_t flip = ascending ? 0 : ~std::uint64_t(0);
-    const bool text = column_.storage() == StorageClass::Text;
-    std::vector<int> nulls;
-    std::vector<Keyed> keyed;
-    keyed.reserve(rows.size());
-    for (const int r : rows) {
-        if (column_.isNull(std::size_t(r)))
-            nulls.push_back(r);
-        else
-            keyed.emplace_back(text ? 0 : numberKey(r) ^ flip, r);
-    }
-    // Texts are keyed by the eight bytes after the prefix they all share.
-    const std::size_t shared = text ? sharedPrefixLength(*folded_, keyed) : 0;
-    if (text) {
-        for (Keyed& k : keyed)
-            k.first = numberKey(k.second, shared) ^ flip;
-    }
-    radixSort(keyed);
+    std::vector<std::uint64_t> keys(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        keys[i] = numberKey(values[i], shared) ^ flip;
+    radixSort(keys, values);
     if (text)
-        orderEqualKeys(*folded_, keyed, shared + 8, ascending);
+        orderEqualKeys(*folded_, keys, values, shared + 8, ascending);
 
     auto out = rows.begin();
     if (ascending)
         out = std::copy(nulls.begin(), nulls.end(), out);
-    for (const Keyed& k : keyed)
-        *out++ = k.second;
+    out = std::copy(values.begin(), values.end(), out);
     if (!ascending)
         std::copy(nulls.begin(), nulls.end(), out);
 }
@@ -176,34 +176,31 @@ void GridSortKey::appendIdentity(std::string& out, int row) const
 }
 
 namespace {
-void addGroups(std::vector<GridGroup>& groups, const std::vector<int>& rows, const std::vector<int>& columns,
-               const std::vector<const GridSortKey*>& keys, int level, int begin, int end)
+void addGroups(std::vector<GridGroup>& groups, const std::vector<int>& rows, const std::vector<const GridSortKey*>& keys,
+               int level, int begin, int end)
 {
     const GridSortKey& key = *keys[std::size_t(level)];
-    const bool innermost = level + 1 == int(columns.size());
+    const bool innermost = level + 1 == int(keys.size());
     int start = begin;
     while (start < end) {
         int stop = start + 1;
         while (stop < end && key.equal(rows[std::size_t(start)], rows[std::size_t(stop)]))
             ++stop;
-        const std::size_t at = groups.size();
-        groups.push_back(GridGroup{level, columns[std::size_t(level)], start, stop, 0});
+        groups.push_back(GridGroup{start, stop, std::int16_t(level), false});
         if (!innermost)
-            addGroups(groups, rows, columns, keys, level + 1, start, stop);
-        groups[at].subtreeEnd = int(groups.size());
+            addGroups(groups, rows, keys, level + 1, start, stop);
         start = stop;
     }
 }
 }  // namespace
 
-std::vector<GridGroup> buildGroups(const std::vector<int>& rows, const std::vector<int>& columns,
-                                   const std::vector<const GridSortKey*>& keys)
+std::vector<GridGroup> buildGroups(const std::vector<int>& rows, const std::vector<const GridSortKey*>& keys)
 {
     std::vector<GridGroup> groups;
-    if (columns.empty())
+    if (keys.empty())
         return groups;
     // At most one group per row and level; memory not written to costs nothing.
-    groups.reserve(rows.size() * columns.size());
-    addGroups(groups, rows, columns, keys, 0, 0, int(rows.size()));
+    groups.reserve(rows.size() * keys.size());
+    addGroups(groups, rows, keys, 0, 0, int(rows.size()));
     return groups;
 }

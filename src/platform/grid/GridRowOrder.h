@@ -26,16 +26,16 @@ private:
     const GridTextKeys* folded_;
 };
 
-// A group row: the rows [begin, end) of the ordered rows that share the values of
-// the first `level` + 1 group columns.
+// A group row: the rows [begin, end) of the ordered rows that share the values of the
+// first `level` + 1 group columns. Kept small: a column of distinct values makes one
+// group per row.
 struct GridGroup {
-    int level = 0;
-    int column = -1;    // the view column it groups by
     int begin = 0;
     int end = 0;
-    int subtreeEnd = 0; // index of the first group after this one and its subgroups
+    std::int16_t level = 0;
+    bool expanded = false;
 };
 
-// The groups of ordered rows, outermost first, each followed by its subgroups.
-std::vector<GridGroup> buildGroups(const std::vector<int>& rows, const std::vector<int>& columns,
-                                   const std::vector<const GridSortKey*>& keys);
+// The groups of ordered rows by the keys of the group columns, outermost first, each
+// followed by its subgroups.
+std::vector<GridGroup> buildGroups(const std::vector<int>& rows, const std::vector<const GridSortKey*>& keys);

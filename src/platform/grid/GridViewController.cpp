@@ -36,7 +36,6 @@ struct GridViewController::Impl {
     int recordCount = 0;
     std::vector<int> rows;             // data rows shown or grouped, in display order
     std::vector<GridGroup> groups;
-    std::vector<std::uint8_t> groupExpanded;
     std::vector<int> display;          // with groups: a data row, or -(group + 1)
     mutable std::vector<int> displayOf;
     mutable std::vector<int> numberOf;
@@ -136,8 +135,6 @@ void GridViewController::moveColumn(int from, int to)
         g = moved(g);
     for (int& g : impl_->activeGroups)
         g = moved(g);
-    for (GridGroup& g : impl_->groups)
-        g.column = moved(g.column);
     if (impl_->sortColumn >= 0)
         impl_->sortColumn = moved(impl_->sortColumn);
     emit columnsChanged();
@@ -288,7 +285,6 @@ void GridViewController::rebuild()
     d.inverseValid = false;
     d.rows.clear();
     d.groups.clear();
-    d.groupExpanded.clear();
     d.display.clear();
     d.activeGroups.clear();
     const bool active = query_ && query_->active();
@@ -369,28 +365,26 @@ void GridViewController::rebuild()
         std::vector<const GridSortKey*> keyPointers;
         for (const GridSortKey& k : keys)
             keyPointers.push_back(&k);
-        d.groups = buildGroups(d.rows, groupColumns, keyPointers);
-        d.groupExpanded.assign(d.groups.size(), 0);
+        d.groups = buildGroups(d.rows, keyPointers);
         d.display.reserve(d.groups.size() + d.rows.size());
         const int innermost = int(groupColumns.size()) - 1;
         for (std::size_t g = 0; g < d.groups.size();) {
-            const GridGroup& group = d.groups[g];
+            GridGroup& group = d.groups[g];
             d.display.push_back(-int(g) - 1);
-            bool expanded = d.defaultExpanded;
+            group.expanded = d.defaultExpanded;
             if (!d.toggled.empty()) {
                 std::string path;
                 for (int level = 0; level <= group.level; ++level)
                     keys[std::size_t(level)].appendIdentity(path, d.rows[std::size_t(group.begin)]);
-                expanded = expanded != (d.toggled.count(path) > 0);
+                group.expanded = group.expanded != (d.toggled.count(path) > 0);
             }
-            d.groupExpanded[g] = expanded;
-            if (!expanded) {
-                g = std::size_t(group.subtreeEnd);
-                continue;
-            }
-            if (group.level == innermost)
-                d.display.insert(d.display.end(), d.rows.begin() + group.begin, d.rows.begin() + group.end);
             ++g;
+            if (!group.expanded) {
+                while (g < d.groups.size() && d.groups[g].level > group.level)
+                    ++g;  // its subgroups stay hidden
+            } else if (group.level == innermost) {
+                d.display.insert(d.display.end(), d.rows.begin() + group.begin, d.rows.begin() + group.end);
+            }
         }
     }
 
@@ -435,13 +429,12 @@ GridViewController::Row GridViewController::row(int displayRow) const
         r.level = int(d.activeGroups.size());
         return r;
     }
-    const std::size_t g = std::size_t(-entry - 1);
-    const GridGroup& group = d.groups[g];
+    const GridGroup& group = d.groups[std::size_t(-entry - 1)];
     r.isGroup = true;
     r.level = group.level;
-    r.groupColumn = group.column;
+    r.groupColumn = d.activeGroups[std::size_t(group.level)];
     r.count = group.end - group.begin;
-    r.expanded = d.groupExpanded[g] != 0;
+    r.expanded = group.expanded;
     return r;
 }
 

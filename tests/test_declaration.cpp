@@ -1,0 +1,240 @@
+#include "db/DateTime.h"
+#include "db/PgQuery.h"
+#include "declaration/u_fIntrastat.h"
+#include "grid/DataGrid.h"
+#include "grid/GridTableView.h"
+#include "support/Sandbox.h"
+#include "support/SignedInForms.h"
+#include "widgets/ClickableLabel.h"
+#include "widgets/MonthPicker.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+
+// The declaration screen against its own company database, whose view reads a table
+// of lines that each test fills.
+class DeclarationTest : public QObject {
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<SignedInForms> forms;
+
+    void addLine(const QString& day, const QString& code, double quantity, double value, double unitWeight,
+                 const QString& country = "DE")
+    {
+        sandbox::execute(db, "insert into lines (data_doc, tip_doc, nr_doc, cod_nc_8, delivery_terms_code,"
+                             " mode_of_transport_code, nature_of_transaction_a_code, nature_of_transaction_b_code,"
+                             " tara_partener, tara_origine, su, articol, cant, val_lei, greutate_unitara_intrastat, cant_su)"
+                             " values ($1::date, 'NIR', $2, $3, 'DAP', '3', '1', '1.1', $4, 'CN', 'p/st', 'Articol', $5::float8,"
+                             " $6::float8, $7::float8, 1)",
+                         {day, QString::number(quantity), code, country, QString::number(quantity), QString::number(value),
+                          QString::number(unitWeight)});
+    }
+
+    void pressShow(QDate day)
+    {
+        fIntrastat->DateTimePicker1->setDate(day);
+        QTest::mouseClick(fIntrastat->cxButton1, Qt::LeftButton);
+    }
+
+    QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+private slots:
+    void init()
+    {
+        db = sandbox::createCompanyDatabase();
+        sandbox::execute(db, "create table lines as select * from view_intrastat_intrari_detaliat where false");
+        sandbox::execute(db, "drop view view_intrastat_intrari_detaliat");
+        sandbox::execute(db, "create view view_intrastat_intrari_detaliat as select * from lines");
+        forms = std::make_unique<SignedInForms>(db);
+        fIntrastat->show();
+    }
+
+    void cleanup()
+    {
+        forms.reset();
+    }
+
+    void monthBounds_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("February 2023") << QDate(2023, 2, 14) << QDate(2023, 2, 28);
+        QTest::newRow("February 2024") << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("February 2100") << QDate(2100, 2, 28) << QDate(2100, 2, 28);
+        QTest::newRow("February 2000") << QDate(2000, 2, 29) << QDate(2000, 2, 29);
+        QTest::newRow("December") << QDate(2025, 12, 31) << QDate(2025, 12, 31);
+    }
+
+    void monthBounds()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QDate, last);
+        QCOMPARE(startOfTheMonth(day).toDateTime(), QDateTime(QDate(day.year(), day.month(), 1), QTime(0, 0)));
+        QCOMPARE(endOfTheMonth(day).toDateTime(), QDateTime(last, QTime(23, 59, 59, 999)));
+    }
+
+    void showsTheLinesOfThePickedMonth()
+    {
+        addLine("2024-02-01", "84713000", 2, 100, 1.5);
+        addLine("2024-02-29", "84713000", 3, 50, 1.5);
+        addLine("2024-02-10", "22021000", 1, 10, 0.25, "FR");
+        addLine("2024-03-01", "84713000", 7, 700, 1.5);
+        addLine("2024-01-31", "84713000", 9, 900, 1.5);
+        for (QDate day : {QDate(2024, 2, 1), QDate(2024, 2, 17), QDate(2024, 2, 29)}) {
+            pressShow(day);
+            QCOMPARE(forms->messages, QStringList());
+            QCOMPARE(fIntrastat->dsIntrastatDet->recordCount(), 3);
+            QCOMPARE(fIntrastat->dsIntrastatCum->recordCount(), 2);
+            // Ordered by the goods code; sums of value, mass and supplementary units.
+            PgQuery* cum = fIntrastat->dsIntrastatCum;
+            QCOMPARE(cum->fieldByName("cod_nc_8").asString(), "22021000");
+            cum->next();
+            QCOMPARE(cum->fieldByName("sum_val_lei").asFloat(), 150.0);
+            QCOMPARE(cum->fieldByName("sum_net_mass").asFloat(), 7.5);
+            QCOMPARE(cum->fieldByName("sum_qty_in_sppl_units").asFloat(), 5.0);
+            QCOMPARE(fIntrastat->cxGrid1DBTableView1->controller()->rowCount(), 2);
+            QCOMPARE(fIntrastat->cxGridDBTableView1->controller()->rowCount(), 3);
+        }
+        // The picker alone reloads nothing.
+        fIntrastat->DateTimePicker1->setDate(QDate(2024, 3, 5));
+        QCOMPARE(fIntrastat->dsIntrastatDet->recordCount(), 3);
+        // Closing empties both; showing again starts from today.
+        fIntrastat->close();
+        QVERIFY(!fIntrastat->dsIntrastatCum->active() && !fIntrastat->dsIntrastatDet->active());
+        fIntrastat->show();
+        QCOMPARE(fIntrastat->DateTimePicker1->date(), QDate::currentDate());
+    }
+
+    void aMonthWithoutLinesShowsEmptyGrids()
+    {
+        pressShow(QDate(2024, 6, 1));
+        QCOMPARE(forms->messages, QStringList());
+        QVERIFY(fIntrastat->dsIntrastatCum->active());
+        QCOMPARE(fIntrastat->dsIntrastatDet->recordCount(), 0);
+    }
+
+    void aFailingQueryIsNamedAndStopsTheNext_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("column missing")
+            << "alter table lines drop column tara_origine cascade"
+            << "dsIntrastatCum: column \"tara_origine\" does not exist";
+        QTest::newRow("column of another kind")
+            << "alter table lines alter column su type varchar(10)"
+            << "dsIntrastatCum: Type mismatch for field 'su', expecting: WideMemo actual: WideString.";
+    }
+
+    void aFailingQueryIsNamedAndStopsTheNext()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        sandbox::execute(db, "drop view view_intrastat_intrari_detaliat");
+        sandbox::execute(db, sql);
+        sandbox::execute(db, "create view view_intrastat_intrari_detaliat as select * from lines");
+        pressShow(QDate(2024, 2, 1));
+        QCOMPARE(forms->messages.size(), 1);
+        QVERIFY2(forms->messages.first().startsWith(message), qPrintable(forms->messages.first()));
+        QVERIFY(!fIntrastat->dsIntrastatCum->active());
+        QVERIFY(!fIntrastat->dsIntrastatDet->active());
+    }
+
+    void missingFunctionIsNamedAndNoFileIsWritten()
+    {
+        sandbox::execute(db, "drop function o_gen_xml_intrastat(double precision)");
+        forms->saveAnswer = forms->documents() + "/x.xml";
+        QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+        QCOMPARE(forms->messages.size(), 1);
+        QVERIFY2(forms->messages.first().startsWith("dsXML: function o_gen_xml_intrastat"), qPrintable(forms->messages.first()));
+        QVERIFY(!QFile::exists(forms->documents() + "/x.xml"));
+        QVERIFY(!fIntrastat->dsXML->active());
+    }
+
+    void xmlFileHoldsTheRowsAsLines_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("no row") << "select null::text where false" << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("three rows") << "values ('<a>'), (''), ('ăș')"
+                                    << QByteArray("\xEF\xBB\xBF<a>\r\n\r\n") + QString::fromUtf8("ăș").toUtf8() + "\r\n";
+        QTest::newRow("line feed inside") << "values (E'<x>\\n</x>')" << QByteArray("\xEF\xBB\xBF<x>\n</x>\r\n");
+    }
+
+    void xmlFileHoldsTheRowsAsLines()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QByteArray, bytes);
+        sandbox::execute(db, "create table calls (p double precision)");
+        sandbox::execute(db, "drop function o_gen_xml_intrastat(double precision)");
+        sandbox::execute(db, "create function o_gen_xml_intrastat(p double precision) returns setof text"
+                             " language plpgsql as $$ begin insert into calls values (p); return query " + rows + "; end $$");
+        fIntrastat->DateTimePicker1->setDateTimeValue(TDateTime::fromDateTime(QDateTime(QDate(2025, 5, 17), QTime(15, 30))));
+        const QString path = forms->documents() + "/declaratie.xml";
+        forms->saveAnswer = path;
+        QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(forms->filters, QStringList{"*.xml"});
+        const QString month = QLocale().monthName(5, QLocale::ShortFormat);
+        QCOMPARE(forms->proposed, QStringList{forms->documents() + "/Intrastat_" + month + "-2025.xml"});
+        QCOMPARE(fileBytes(path), bytes);
+        QCOMPARE(fIntrastat->LabelPathSave->text(), path);
+        // The picked day itself, without its time of day.
+        QCOMPARE(sandbox::query(db, "select p from calls"), QList<QStringList>({{QString::number(TDateTime::fromDate(QDate(2025, 5, 17)).value)}}));
+        QVERIFY(!fIntrastat->dsXML->active());
+        QTest::mouseClick(fIntrastat->LabelPathSave, Qt::LeftButton);
+        QCOMPARE(forms->opened, QStringList{path});
+    }
+
+    void cancelledOrFailedSaveLeavesEverythingAsItWas()
+    {
+        sandbox::execute(db, "create table calls (p double precision)");
+        sandbox::execute(db, "drop function o_gen_xml_intrastat(double precision)");
+        sandbox::execute(db, "create function o_gen_xml_intrastat(p double precision) returns setof text"
+                             " language plpgsql as $$ begin insert into calls values (p); return next 'new'; end $$");
+        const QString earlier = forms->documents() + "/earlier.xml";
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+        file.close();
+
+        forms->saveAnswer = std::nullopt;
+        QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+        QCOMPARE(sandbox::query(db, "select count(*) from calls").first().first(), "0");
+
+        // A folder in the file's place, and a folder that does not exist.
+        QVERIFY(QDir().mkpath(forms->documents() + "/folder.xml"));
+        for (const QString& target : {forms->documents() + "/folder.xml", forms->documents() + "/missing/x.xml"}) {
+            forms->messages.clear();
+            forms->saveAnswer = target;
+            QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+            QCOMPARE(forms->messages.size(), 1);
+            QVERIFY2(forms->messages.first().startsWith("Cannot create file \"" + target + "\". "), qPrintable(forms->messages.first()));
+            QCOMPARE(fIntrastat->LabelPathSave->text(), QString());
+            QVERIFY(!fIntrastat->dsXML->active());
+        }
+        QCOMPARE(fileBytes(earlier), QByteArray("kept"));
+        // Before any save the label hands its empty text on.
+        QTest::mouseClick(fIntrastat->LabelPathSave, Qt::LeftButton);
+        QCOMPARE(forms->opened, QStringList{QString()});
+    }
+
+    void worksAgainAfterTheServerRestarted()
+    {
+        addLine("2024-02-03", "84713000", 1, 1, 1);
+        pressShow(QDate(2024, 2, 3));
+        sandbox::restartServer();
+        pressShow(QDate(2024, 2, 3));
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(fIntrastat->dsIntrastatDet->recordCount(), 1);
+    }
+};
+
+QTEST_MAIN(DeclarationTest)
+#include "test_declaration.moc"
