@@ -14,7 +14,11 @@
 SignedInForms::SignedInForms(const QString& companyDatabase) : home_(std::make_unique<TempHome>())
 {
     QDir(home_->home()).mkpath(QStringLiteral("Documents"));
-    messagebox::setHandlers({[this](const QString&, const QString& text) { messages << text; }, {}});
+    messagebox::setHandlers({[this](const QString&, const QString& text) { messages << text; },
+                             [this](const QString&, const QString& text) {
+                                 questions << text;
+                                 return confirmAnswer;
+                             }});
     setShellOpenHandler([this](const QString& path) { opened << path; });
     setSaveDialogHandler([this](const QString& filter, const QString& fileName) {
         filters << filter;

@@ -17,6 +17,8 @@ public:
     ~SignedInForms();
 
     QStringList messages;
+    QStringList questions;           // confirmations asked; answered with confirmAnswer
+    bool confirmAnswer = true;
     QStringList opened;              // paths handed to their associated program
     QStringList proposed;            // file names the save dialog proposed
     QStringList filters;

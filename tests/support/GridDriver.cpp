@@ -1,0 +1,48 @@
+#include "support/GridDriver.h"
+
+#include "grid/DataGrid.h"
+#include "grid/GridDelegate.h"
+#include "grid/GridTableView.h"
+#include "support/DialogDriver.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+QModelIndex GridDriver::cell(int row, int column) const
+{
+    return grid_->view()->model()->index(row, column);
+}
+
+int GridDriver::rowOf(int column, const QString& text) const
+{
+    for (int row = 0; row < grid_->view()->model()->rowCount(); ++row) {
+        if (cell(row, column).data().toString() == text)
+            return row;
+    }
+    return -1;
+}
+
+void GridDriver::focus(int row, int column)
+{
+    grid_->view()->setFocus();
+    grid_->view()->setCurrentIndex(cell(row, column));
+}
+
+QLineEdit* GridDriver::type(int row, int column, const QString& text)
+{
+    focus(row, column);
+    QTest::keyClick(grid_->view(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(grid_->view()->gridDelegate()->openEditor());
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    typeInto(editor, text);
+    return editor;
+}
+
+void GridDriver::key(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = grid_->view()->gridDelegate()->openEditor();
+    QTest::keyClick(target ? target : grid_->view(), Qt::Key(key), modifiers);
+}

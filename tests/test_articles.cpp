@@ -1,0 +1,189 @@
+#include "articles/u_fArticole.h"
+#include "db/PgQuery.h"
+#include "grid/DataGrid.h"
+#include "grid/GridTableView.h"
+#include "support/GridDriver.h"
+#include "support/Sandbox.h"
+#include "support/SignedInForms.h"
+#include "widgets/ClickableLabel.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// The article list against its own company database, driven through its grid.
+class ArticlesTest : public QObject {
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<SignedInForms> forms;
+    std::unique_ptr<GridDriver> grid;
+
+    enum Column { Articol, Stocabil, CodArticol, CodNC, CodBare, GrNeta, GrBruta, CapacitateL, TaraOrig, UM };
+
+    QList<QStringList> rowsNamed(const QString& name)
+    {
+        return sandbox::query(db, "select articol, greutate_neta::text, um, cod_art from articol where articol = $1 order by greutate_neta", {name});
+    }
+
+    void addTwins(const QString& name)
+    {
+        sandbox::execute(db, "insert into articol (articol, da_nu_stocabil, um, greutate_neta) values ($1, true, 'buc', 1.5), ($1, true, 'buc', 1.5)", {name});
+    }
+
+    void reopen()
+    {
+        fArticole->close();
+        fArticole->show();
+    }
+
+private slots:
+    void init()
+    {
+        db = sandbox::createCompanyDatabase();
+        forms = std::make_unique<SignedInForms>(db);
+        fArticole->show();
+        grid = std::make_unique<GridDriver>(fArticole->cxGrid1);
+    }
+
+    void cleanup()
+    {
+        grid.reset();
+        forms.reset();
+    }
+
+    void listsEveryArticleByName()
+    {
+        const int count = sandbox::query(db, "select count(*) from articol").first().first().toInt();
+        QCOMPARE(fArticole->dsArticol->recordCount(), count);
+        QVERIFY(count > 100);
+        const QList<QStringList> first = sandbox::query(db, "select articol from articol order by articol limit 1");
+        QCOMPARE(grid->cell(0, Articol).data().toString(), first.first().first());
+        QCOMPARE(fArticole->cxGrid1DBTableView1->model()->headerData(CapacitateL, Qt::Horizontal).toString(), "CapacitateL");
+        QCOMPARE(forms->messages, QStringList());
+    }
+
+    void editedWeightIsWrittenWhenTheRowIsLeft()
+    {
+        addTwins("Zz twin");
+        reopen();
+        const int row = grid->rowOf(Articol, "Zz twin");
+        QVERIFY(row >= 0);
+        QVERIFY(grid->type(row, GrNeta, "0.123456789012345"));
+        grid->key(Qt::Key_Return);
+        QCOMPARE(rowsNamed("Zz twin"), QList<QStringList>({{"Zz twin", "1.5", "buc", QString()}, {"Zz twin", "1.5", "buc", QString()}}));
+        grid->key(Qt::Key_Up);  // another row: the edit is posted
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(rowsNamed("Zz twin"), QList<QStringList>({{"Zz twin", "0.123456789012345", "buc", QString()},
+                                                          {"Zz twin", "1.5", "buc", QString()}}));
+        reopen();
+        QCOMPARE(grid->cell(grid->rowOf(Articol, "Zz twin"), GrNeta).data(Qt::EditRole).toDouble(), 0.123456789012345);
+    }
+
+    void deletingOneOfTwinsDeletesOnlyIt()
+    {
+        addTwins("Zz twin");
+        reopen();
+        grid->focus(grid->rowOf(Articol, "Zz twin"), Articol);
+        forms->confirmAnswer = false;
+        grid->key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(forms->questions.size(), 1);
+        QCOMPARE(rowsNamed("Zz twin").size(), 2);
+        forms->confirmAnswer = true;
+        grid->key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(rowsNamed("Zz twin").size(), 1);
+    }
+
+    void newRowNeedsItsRequiredValues()
+    {
+        grid->focus(0, Articol);
+        grid->key(Qt::Key_Insert);
+        QLineEdit* editor = grid->type(0, Articol, QString::fromUtf8("Șurub \"special\" l'x"));
+        QVERIFY(editor);
+        grid->key(Qt::Key_Return);
+        grid->key(Qt::Key_Down);  // leaving the row posts it: the flag and the unit are missing
+        QCOMPARE(forms->messages, QStringList{"Field 'da_nu_stocabil' must have a value."});
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Insert);
+        fArticole->dsArticol->fieldByName("da_nu_stocabil").setValue(true);
+        grid->key(Qt::Key_Down);
+        QCOMPARE(forms->messages.last(), "Field 'um' must have a value.");
+        QCOMPARE(rowsNamed(QString::fromUtf8("Șurub \"special\" l'x")).size(), 0);
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Insert);
+        grid->type(fArticole->cxGrid1DBTableView1->currentIndex().row(), UM, "buc");
+        grid->key(Qt::Key_Return);
+        grid->key(Qt::Key_Down);
+        QCOMPARE(forms->messages.size(), 2);
+        QCOMPARE(rowsNamed(QString::fromUtf8("Șurub \"special\" l'x")).size(), 1);
+    }
+
+    void refusedWriteKeepsTheRowInEditing()
+    {
+        sandbox::execute(db, "update articol set cod_art = 'TAKEN' where articol = (select min(articol) from articol)");
+        reopen();
+        const int row = grid->rowOf(Articol, sandbox::query(db, "select max(articol) from articol").first().first());
+        QVERIFY(grid->type(row, CodArticol, "TAKEN"));
+        grid->key(Qt::Key_Return);
+        grid->key(Qt::Key_Up);
+        QCOMPARE(forms->messages.size(), 1);
+        QVERIFY2(forms->messages.first().contains("duplicate key"), qPrintable(forms->messages.first()));
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Edit);
+        QCOMPARE(fArticole->cxGrid1DBTableView1->currentIndex().row(), row);
+        grid->key(Qt::Key_Escape);
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Browse);
+    }
+
+    void changedElsewhereIsAnErrorAndTheOtherChangeSurvives()
+    {
+        addTwins("Zz twin");
+        reopen();
+        const int row = grid->rowOf(Articol, "Zz twin");
+        QVERIFY(grid->type(row, UM, "kg"));
+        grid->key(Qt::Key_Return);
+        sandbox::execute(db, "update articol set greutate_neta = 9 where articol = 'Zz twin'");
+        grid->key(Qt::Key_Up);
+        QCOMPARE(forms->messages.size(), 1);
+        QVERIFY(forms->messages.first().contains("changed or deleted by another user"));
+        QCOMPARE(rowsNamed("Zz twin"), QList<QStringList>({{"Zz twin", "9", "buc", QString()}, {"Zz twin", "9", "buc", QString()}}));
+    }
+
+    void closingWithARowInEditingWritesNothing()
+    {
+        addTwins("Zz twin");
+        reopen();
+        QVERIFY(grid->type(grid->rowOf(Articol, "Zz twin"), UM, "kg"));
+        grid->key(Qt::Key_Return);
+        fArticole->close();
+        QCOMPARE(rowsNamed("Zz twin").first().at(2), "buc");
+        QVERIFY(!fArticole->dsArticol->active());
+    }
+
+    void exportWritesOpensAndShowsTheWorkbook()
+    {
+        QCOMPARE(fArticole->LabelPathSave->text(), "LabelPathSave");
+        forms->saveAnswer = std::nullopt;
+        QTest::mouseClick(fArticole->ButtonExportExcel, Qt::LeftButton);
+        QCOMPARE(forms->opened, QStringList());
+        QCOMPARE(fArticole->LabelPathSave->text(), "LabelPathSave");
+        QVERIFY(forms->proposed.first().startsWith(forms->documents() + "/FisaContAnalitic_"));
+        QVERIFY(forms->proposed.first().endsWith(".xlsx"));
+        QVERIFY(!forms->proposed.first().section('/', -1).contains('/'));
+        QCOMPARE(forms->filters, QStringList{"*.xlsx"});
+
+        forms->saveAnswer = forms->documents() + "/Articole.csv";
+        QTest::mouseClick(fArticole->ButtonExportExcel, Qt::LeftButton);
+        const QString written = forms->documents() + "/Articole.xlsx";
+        QCOMPARE(forms->messages, QStringList());
+        QVERIFY(QFile::exists(written));
+        QCOMPARE(forms->opened, QStringList{written});
+        QCOMPARE(fArticole->LabelPathSave->text(), written);
+        QTest::mouseClick(fArticole->LabelPathSave, Qt::LeftButton);
+        QCOMPARE(forms->opened, QStringList({written, written}));
+        reopen();
+        QCOMPARE(fArticole->LabelPathSave->text(), written);
+    }
+};
+
+QTEST_MAIN(ArticlesTest)
+#include "test_articles.moc"

@@ -1,0 +1,147 @@
+#include "db/PgQuery.h"
+#include "declaration/u_fIntrastat.h"
+#include "declaration/u_fIntrastatDetalii.h"
+#include "grid/DataGrid.h"
+#include "grid/GridNavigator.h"
+#include "grid/GridTableView.h"
+#include "support/GridDriver.h"
+#include "support/Sandbox.h"
+#include "support/SignedInForms.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+// The declaration settings: config_intrastat edited in place from the declaration screen.
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<SignedInForms> forms;
+    std::unique_ptr<GridDriver> grid;
+
+    enum Column { LastName, FirstName, Email, Phone, DeliveryTerms };
+
+    QList<QStringList> settings()
+    {
+        return sandbox::query(db, "select last_name, phone, delivery_terms_code from config_intrastat order by last_name, phone");
+    }
+
+    void showSettings()
+    {
+        QTest::mouseClick(fIntrastat->cxButton5, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        db = sandbox::createCompanyDatabase();
+        forms = std::make_unique<SignedInForms>(db);
+        fIntrastat->show();
+        grid = std::make_unique<GridDriver>(fIntrastatDetalii->cxGrid1);
+    }
+
+    void cleanup()
+    {
+        grid.reset();
+        forms.reset();
+    }
+
+    void opensFromTheDeclarationScreenWithItsOptions()
+    {
+        showSettings();
+        QVERIFY(fIntrastatDetalii->isVisible());
+        QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->recordCount(), settings().size());
+        GridTableView* view = fIntrastatDetalii->cxGrid1DBTableView1;
+        QCOMPARE(view->model()->headerData(Phone, Qt::Horizontal).toString(), "Phone");
+        QVERIFY(!view->navigatorButtonVisible(NavigatorButton::Insert));
+        QVERIFY(!view->navigatorButtonVisible(NavigatorButton::Delete));
+        QVERIFY(!view->navigatorButtonVisible(NavigatorButton::Append));
+        QVERIFY(!view->navigatorButtonEnabled(NavigatorButton::Append));
+        QVERIFY(view->navigatorButtonVisible(NavigatorButton::Post));
+        QVERIFY(!view->options().filterRowVisible);
+        QVERIFY(!view->options().groupByBoxVisible);
+        // A second press only brings it to the front: the rows are not read again.
+        sandbox::execute(db, "insert into config_intrastat (last_name) values ('Later')");
+        showSettings();
+        QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->recordCount(), settings().size() - 1);
+    }
+
+    void insertKeyAddsARowToAnEmptyTable()
+    {
+        sandbox::execute(db, "delete from config_intrastat");
+        showSettings();
+        QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->recordCount(), 0);
+        grid->focus(0, 0);
+        grid->key(Qt::Key_Insert);
+        QVERIFY(grid->type(0, LastName, QString::fromUtf8("Popescu-Ștefănescu 'Ana'")));
+        grid->key(Qt::Key_Return);
+        QTest::mouseClick(fIntrastatDetalii->cxGrid1->navigator()->button(NavigatorButton::Post), Qt::LeftButton);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(settings(), QList<QStringList>({{QString::fromUtf8("Popescu-Ștefănescu 'Ana'"), QString(), QString()}}));
+    }
+
+    void editingOneOfTwoIdenticalRowsChangesOnlyIt()
+    {
+        sandbox::execute(db, "delete from config_intrastat");
+        sandbox::execute(db, "insert into config_intrastat (last_name, phone) values ('Ion', '1'), ('Ion', '1')");
+        showSettings();
+        QVERIFY(grid->type(1, Phone, "0722 111 222"));
+        grid->key(Qt::Key_Return);
+        grid->key(Qt::Key_Up);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(settings(), QList<QStringList>({{"Ion", "0722 111 222", QString()}, {"Ion", "1", QString()}}));
+        // Delete without a button: the key, after a confirmation.
+        grid->focus(0, LastName);
+        grid->key(Qt::Key_Delete);
+        QCOMPARE(forms->questions.size(), 1);
+        QCOMPARE(settings().size(), 1);
+    }
+
+    void lineBreaksAndRefusedCodes()
+    {
+        showSettings();
+        fIntrastatDetalii->dsConfigIntrastat->first();
+        fIntrastatDetalii->dsConfigIntrastat->fieldByName("last_name").setValue(QString::fromUtf8("Line one\nLine „two”"));
+        fIntrastatDetalii->dsConfigIntrastat->post();
+        QCOMPARE(sandbox::query(db, "select last_name from config_intrastat").first().first(), QString::fromUtf8("Line one\nLine „two”"));
+        QVERIFY(grid->type(0, DeliveryTerms, QString(30, 'X')));
+        grid->key(Qt::Key_Return);
+        QTest::mouseClick(fIntrastatDetalii->cxGrid1->navigator()->button(NavigatorButton::Post), Qt::LeftButton);
+        QCOMPARE(forms->messages.size(), 1);
+        QVERIFY2(forms->messages.first().contains("too long"), qPrintable(forms->messages.first()));
+        QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->state(), PgQuery::State::Edit);
+    }
+
+    void closingWithARowInEditingWritesNothing()
+    {
+        showSettings();
+        const QList<QStringList> before = settings();
+        QVERIFY(grid->type(0, Phone, "999"));
+        grid->key(Qt::Key_Return);
+        fIntrastatDetalii->close();
+        QCOMPARE(settings(), before);
+        sandbox::execute(db, "insert into config_intrastat (last_name) values ('Added')");
+        showSettings();
+        QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->recordCount(), before.size() + 1);
+    }
+
+    void changedPhoneReachesTheNextXml()
+    {
+        showSettings();
+        QVERIFY(grid->type(0, Phone, "0799 123 456"));
+        grid->key(Qt::Key_Return);
+        QTest::mouseClick(fIntrastatDetalii->cxGrid1->navigator()->button(NavigatorButton::Post), Qt::LeftButton);
+        forms->saveAnswer = forms->documents() + "/d.xml";
+        QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+        QCOMPARE(forms->messages, QStringList());
+        QFile xml(forms->documents() + "/d.xml");
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QVERIFY(xml.readAll().contains("<Phone>0799 123 456</Phone>"));
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "test_settings.moc"
