@@ -1,0 +1,93 @@
+#include "db/PgQuery.h"
+#include "declaration/u_fIntrastat.h"
+#include "support/Sandbox.h"
+#include "support/SignedInForms.h"
+#include "widgets/ClickableLabel.h"
+#include "widgets/MonthPicker.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+
+// The declaration screen's two "Export Excel" buttons: proposed names, the workbook
+// written and handed to its program, the screen's path label left alone.
+class ExportTest : public QObject {
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<SignedInForms> forms;
+
+private slots:
+    void init()
+    {
+        db = sandbox::createCompanyDatabase();
+        forms = std::make_unique<SignedInForms>(db);
+        fIntrastat->show();
+    }
+
+    void cleanup()
+    {
+        forms.reset();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    void proposedNames_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("dots") << "ro_RO";
+        QTest::newRow("slashes") << "en_US";
+    }
+
+    void proposedNames()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        forms->saveAnswer = std::nullopt;
+        QTest::mouseClick(fIntrastat->cxButton3, Qt::LeftButton);
+        QTest::mouseClick(fIntrastat->cxButton4, Qt::LeftButton);
+        // A "/" of the short date would make folders of the name.
+        const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat).replace('/', '-');
+        QCOMPARE(forms->proposed, QStringList({forms->documents() + "/IntrastatCentr_" + today + ".xlsx",
+                                               forms->documents() + "/IntrastatDet_" + today + ".xlsx"}));
+        QCOMPARE(forms->filters, QStringList({"*.xlsx", "*.xlsx"}));
+        QCOMPARE(forms->opened, QStringList());
+    }
+
+    void bothGridsAreWrittenAndOpened()
+    {
+        fIntrastat->DateTimePicker1->setDate(QDate::currentDate());
+        QTest::mouseClick(fIntrastat->cxButton1, Qt::LeftButton);
+        QVERIFY(fIntrastat->dsIntrastatDet->recordCount() > 0);
+        forms->saveAnswer = forms->documents() + "/centralizat.xlsx";
+        QTest::mouseClick(fIntrastat->cxButton3, Qt::LeftButton);
+        forms->saveAnswer = forms->documents() + "/detaliat";
+        QTest::mouseClick(fIntrastat->cxButton4, Qt::LeftButton);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(forms->opened, QStringList({forms->documents() + "/centralizat.xlsx", forms->documents() + "/detaliat.xlsx"}));
+        for (const QString& path : forms->opened)
+            QVERIFY(QFile(path).size() > 0);
+        QCOMPARE(fIntrastat->LabelPathSave->text(), QString());
+    }
+
+    void anExportBeforeAnyDataStillWritesAWorkbook()
+    {
+        forms->saveAnswer = forms->documents() + "/gol.xlsx";
+        QTest::mouseClick(fIntrastat->cxButton3, Qt::LeftButton);
+        QCOMPARE(forms->messages, QStringList());
+        QVERIFY(QFile::exists(forms->documents() + "/gol.xlsx"));
+    }
+
+    void aFolderThatDoesNotExistOpensNothing()
+    {
+        forms->saveAnswer = forms->documents() + "/nu/exista.xlsx";
+        QTest::mouseClick(fIntrastat->cxButton4, Qt::LeftButton);
+        QCOMPARE(forms->messages.size(), 1);
+        QVERIFY2(forms->messages.first().startsWith("Cannot create file \"" + forms->documents() + "/nu/exista.xlsx\". "),
+                 qPrintable(forms->messages.first()));
+        QCOMPARE(forms->opened, QStringList());
+    }
+};
+
+QTEST_MAIN(ExportTest)
+#include "test_export.moc"
