@@ -1,6 +1,10 @@
 #include "db/ColumnStore.h"
 
+#include "app/Exception.h"
+
 #include <QDateTime>
+
+#include <limits>
 
 namespace {
 const QDate kEpoch(1899, 12, 30);
@@ -72,10 +76,18 @@ QVariant ColumnStore::value(std::size_t row, bool dateOnly) const
     return QVariant();
 }
 
+// Offsets are 32-bit to keep a cell small; one column's text beyond 4 GB is refused.
+std::uint32_t ColumnStore::nextStart() const
+{
+    if (bytes_.size() > std::numeric_limits<std::uint32_t>::max())
+        throw EDatabaseError(QStringLiteral("A column holds more than 4 GB of text"));
+    return std::uint32_t(bytes_.size());
+}
+
 void ColumnStore::appendSlot()
 {
     if (storage_ == StorageClass::Text) {
-        start_.push_back(bytes_.size());
+        start_.push_back(nextStart());
         length_.push_back(0);
     } else {
         numbers_.push_back(Number{0});
@@ -90,8 +102,8 @@ void ColumnStore::appendNull()
 
 void ColumnStore::appendText(const char* data, std::size_t length)
 {
+    start_.push_back(nextStart());
     nulls_.push_back(0);
-    start_.push_back(bytes_.size());
     length_.push_back(std::uint32_t(length));
     bytes_.append(data, length);
 }
@@ -122,7 +134,7 @@ void ColumnStore::set(std::size_t row, const QVariant& value)
     case StorageClass::Text: {
         // Edits are rare: the new text goes to the end of the buffer.
         const QByteArray bytes = value.isNull() ? QByteArray() : value.toString().toUtf8();
-        start_[row] = bytes_.size();
+        start_[row] = nextStart();
         length_[row] = std::uint32_t(bytes.size());
         bytes_.append(bytes.constData(), std::size_t(bytes.size()));
         break;
@@ -150,7 +162,7 @@ void ColumnStore::insertNull(std::size_t row)
 {
     nulls_.insert(nulls_.begin() + std::ptrdiff_t(row), 1);
     if (storage_ == StorageClass::Text) {
-        start_.insert(start_.begin() + std::ptrdiff_t(row), bytes_.size());
+        start_.insert(start_.begin() + std::ptrdiff_t(row), nextStart());
         length_.insert(length_.begin() + std::ptrdiff_t(row), 0);
     } else {
         numbers_.insert(numbers_.begin() + std::ptrdiff_t(row), Number{0});
@@ -171,5 +183,5 @@ void ColumnStore::erase(std::size_t row)
 std::size_t ColumnStore::bytesUsed() const
 {
     return nulls_.capacity() + numbers_.capacity() * sizeof(Number) + bytes_.capacity()
-         + start_.capacity() * sizeof(std::uint64_t) + length_.capacity() * sizeof(std::uint32_t);
+         + start_.capacity() * sizeof(std::uint32_t) + length_.capacity() * sizeof(std::uint32_t);
 }

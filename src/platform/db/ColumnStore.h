@@ -53,12 +53,13 @@ private:
         double d;
     };
     void appendSlot();
+    std::uint32_t nextStart() const;
 
     StorageClass storage_;
     std::vector<std::uint8_t> nulls_;
     std::vector<Number> numbers_;        // numeric kinds
     std::string bytes_;                  // text kinds: all values, edits appended
-    std::vector<std::uint64_t> start_;   // text kinds: where each value starts in bytes_
+    std::vector<std::uint32_t> start_;   // text kinds: where each value starts in bytes_
     std::vector<std::uint32_t> length_;  // text kinds: its length in bytes
 };
 
