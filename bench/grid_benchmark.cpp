@@ -90,13 +90,8 @@ void loadGrid()
     Loaded grid;
     const auto start = Clock::now();
     grid.query->open();
-    const double seconds = secondsSince(start);
-    std::size_t bytes = 0;
-    for (int f = 0; f < grid.query->fieldCount(); ++f)
-        bytes += grid.query->column(f).bytesUsed();
-    report("seconds", seconds);
+    report("seconds", secondsSince(start));
     report("rows", grid.controller.rowCount());
-    report("column_mb", double(bytes) / 1e6);
 }
 
 bool containsIgnoringCase(std::string_view value, std::string_view lowerNeedle)
@@ -316,7 +311,7 @@ Measurement measure(const std::vector<std::string>& arguments)
 
 void printLoad()
 {
-    double bareSeconds = 1e9, gridSeconds = 1e9, barePeak = 0, gridPeak = 0, columnMb = 0;
+    double bareSeconds = 1e9, gridSeconds = 1e9, barePeak = 0, gridPeak = 0;
     for (int round = 0; round < 3; ++round) {
         const Measurement bare = measure({"load-bare"});
         const Measurement grid = measure({"load-grid"});
@@ -324,13 +319,11 @@ void printLoad()
         gridSeconds = std::min(gridSeconds, grid.values.at("seconds"));
         barePeak = std::max(barePeak, bare.peakMb);
         gridPeak = std::max(gridPeak, grid.peakMb);
-        columnMb = grid.values.at("column_mb");
     }
     std::printf("\n### Loading (best of 3)\n\n");
     std::printf("| | bare libpq fetch | grid (query + controller) | ratio | target |\n|---|---|---|---|---|\n");
     std::printf("| time | %.2f s | %.2f s | %.2f | at most 1.3 |\n", bareSeconds, gridSeconds, gridSeconds / bareSeconds);
     std::printf("| peak memory | %.0f MB | %.0f MB | %.2f | at most 0.6 |\n", barePeak, gridPeak, gridPeak / barePeak);
-    std::printf("\nTyped columns held by the query: %.0f MB.\n", columnMb);
 }
 
 void printFilter()

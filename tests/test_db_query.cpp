@@ -197,7 +197,6 @@ private slots:
         q->paramByName("pDataSf").setAsDateTime(endOfTheMonth(QDate(2024, 2, 17)));
         q->open();
         QCOMPARE(q->recordCount(), 2);
-        QCOMPARE(q->params().size(), std::size_t(2));
     }
 
     void refreshReadsAgain()

@@ -237,6 +237,24 @@ private slots:
         QVERIFY2(table().contains("Washer||buc|"), qPrintable(table().join(" / ") + errors.join(" / ")));
     }
 
+    void theInsertKeyStartsARowInAnEmptyTable()
+    {
+        sandbox::execute(db, "delete from items");
+        openGrid(false);
+        QCOMPARE(view()->model()->rowCount(), 0);
+        QTest::keyClick(view(), Qt::Key_Insert);
+        QCOMPARE(view()->indicatorOf(0), GridTableView::RowIndicator::Inserting);
+        QTest::keyClick(view(), 'B');
+        QTest::keyClick(view()->gridDelegate()->openEditor(), Qt::Key_Tab);
+        QTest::keyClick(view()->gridDelegate()->openEditor(), Qt::Key_Tab);
+        QTest::keyClicks(view()->gridDelegate()->openEditor(), "kg");
+        QTest::keyClick(view()->gridDelegate()->openEditor(), Qt::Key_Enter);
+        QCOMPARE(table(), QStringList());  // not before Post
+        navigatorButton(NavigatorButton::Post)->click();
+        QCOMPARE(table(), QStringList({"B||kg|"}));
+        QVERIFY(errors.isEmpty());
+    }
+
     void aRefusedValueKeepsTheFocusAndTheEditor()
     {
         openGrid(false);

@@ -175,6 +175,19 @@ private slots:
         QCOMPARE(names(), QStringList({"Pear", "apple", "Melon", "grape", "Lemon"}));
     }
 
+    void aHeaderBorderDraggedResizesTheColumn()
+    {
+        openGrid(fullOptions());
+        const QPoint border(header()->sectionViewportPosition(Name) + header()->sectionSize(Name) - 1, header()->labelHeight() / 2);
+        QTest::mousePress(header()->viewport(), Qt::LeftButton, {}, border);
+        QTest::mouseMove(header()->viewport(), border + QPoint(40, 0));
+        QTest::mouseRelease(header()->viewport(), Qt::LeftButton, {}, border + QPoint(40, 0));
+        QCOMPARE(header()->sectionSize(Name), 190);
+        QCOMPARE(controller()->column(Name).width, 190);
+        QVERIFY(controller()->groupColumns().isEmpty());
+        QCOMPARE(controller()->sortColumn(), -1);  // a resize is no click
+    }
+
     void draggingHeadersGroupsUngroupsAndMovesColumns()
     {
         openGrid(fullOptions());

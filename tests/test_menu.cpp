@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "support/DialogDriver.h"
 #include "support/SignInCompany.h"
+#include "support/SignInDriver.h"
 #include "support/TempHome.h"
 #include "widgets/MonthPicker.h"
 
@@ -27,18 +28,7 @@ class MenuTest : public QObject {
 
     void pressLogin(const QString& company, const QString& user, const QString& password)
     {
-        whenModal([=] {
-            for (auto [box, text] : {std::pair{frmLogin->Edit1, company}, {frmLogin->Edit2, user}, {frmLogin->Edit3, password}}) {
-                if (text.isNull())
-                    continue;
-                box->selectAll();
-                QTest::keyClick(box, Qt::Key_Delete);
-                typeInto(box, text);
-            }
-            QTest::keyClick(frmLogin->Edit3, Qt::Key_Return);
-            if (frmLogin->isVisible())
-                frmLogin->close();
-        });
+        whenSignInShows(company, user, password);
         QTest::mouseClick(fMenuIntrastat->ButtonLogin, Qt::LeftButton);
     }
 

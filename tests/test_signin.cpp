@@ -7,6 +7,7 @@
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"
 #include "support/SignInCompany.h"
+#include "support/SignInDriver.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -30,22 +31,10 @@ class SignInTest : public QObject {
 
     // Shows the form, types what is given (null: leave the box as it is), presses Enter
     // in the password box, and closes the form with its close box when it stayed open.
-    Attempt signIn(const QString& company, const QString& user, const QString& password, int presses = 1)
+    Attempt signIn(const QString& company, const QString& user, const QString& password)
     {
         messages.clear();
-        whenModal([=] {
-            for (auto [box, text] : {std::pair{frmLogin->Edit1, company}, {frmLogin->Edit2, user}, {frmLogin->Edit3, password}}) {
-                if (text.isNull())
-                    continue;
-                box->selectAll();
-                QTest::keyClick(box, Qt::Key_Delete);
-                typeInto(box, text);
-            }
-            for (int i = 0; i < presses && frmLogin->isVisible(); ++i)
-                QTest::keyClick(frmLogin->Edit3, Qt::Key_Return);
-            if (frmLogin->isVisible())
-                frmLogin->close();
-        });
+        whenSignInShows(company, user, password);
         const int result = frmLogin->showModal();
         return {result, messages};
     }

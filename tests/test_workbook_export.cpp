@@ -130,7 +130,7 @@ class WorkbookExportTest : public QObject {
         q->setConnection(connection.get());
         q->setSQL(sql);
         if (lastId)
-            q->addParam("pLastId", DataType::Integer).setAsInteger(*lastId);
+            q->addParam("pLastId", DataType::Integer).setAsString(QString::number(*lastId));
         for (const FieldDef& f : fields)
             q->addField(f);
         q->setReadOnly(readOnly);

@@ -179,9 +179,3 @@ void ColumnStore::erase(std::size_t row)
         numbers_.erase(numbers_.begin() + std::ptrdiff_t(row));
     }
 }
-
-std::size_t ColumnStore::bytesUsed() const
-{
-    return nulls_.capacity() + numbers_.capacity() * sizeof(Number) + bytes_.capacity()
-         + start_.capacity() * sizeof(std::uint32_t) + length_.capacity() * sizeof(std::uint32_t);
-}

@@ -45,7 +45,6 @@ public:
     void insertNull(std::size_t row);
     void erase(std::size_t row);
 
-    std::size_t bytesUsed() const;
 
 private:
     union Number {

@@ -20,7 +20,6 @@ public:
     QString server() const { return server_; }
     int port() const { return port_; }
     QString database() const { return database_; }
-    QString username() const { return username_; }
     SslMode sslMode() const { return sslMode_; }
 
     void setServer(const QString& server);

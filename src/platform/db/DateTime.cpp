@@ -36,11 +36,6 @@ QDateTime TDateTime::toDateTime() const
     return QDateTime(date(), QTime::fromMSecsSinceStartOfDay(int(msecsOfDay())));
 }
 
-TDateTime TDateTime::dayOnly() const
-{
-    return TDateTime{std::trunc(value)};
-}
-
 TDateTime startOfTheMonth(QDate day)
 {
     return TDateTime::fromDate(QDate(day.year(), day.month(), 1));

@@ -12,7 +12,6 @@ struct TDateTime {
     QDate date() const;                // the whole day
     QDateTime toDateTime() const;      // local wall time
     qint64 msecsOfDay() const;
-    TDateTime dayOnly() const;         // truncated to the whole day
 
     friend bool operator==(TDateTime a, TDateTime b) { return a.value == b.value; }
 };

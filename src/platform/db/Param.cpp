@@ -31,18 +31,6 @@ void Param::setAsFloat(double value)
     value_ = value;
 }
 
-void Param::setAsInteger(qint64 value)
-{
-    fixType(DataType::LargeInt);
-    value_ = value;
-}
-
-void Param::setAsBoolean(bool value)
-{
-    fixType(DataType::Boolean);
-    value_ = value;
-}
-
 void Param::clear()
 {
     value_ = QVariant();

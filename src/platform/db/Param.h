@@ -23,8 +23,6 @@ public:
     void setAsString(const QString& value);
     void setAsDateTime(TDateTime value);
     void setAsFloat(double value);
-    void setAsInteger(qint64 value);
-    void setAsBoolean(bool value);
     void clear();  // null
 
     bool isNull() const { return value_.isNull(); }

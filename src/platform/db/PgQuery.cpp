@@ -111,7 +111,6 @@ void PgQuery::open()
     fetch();
     state_ = State::Browse;
     current_ = columns_.empty() || columns_.front().size() == 0 ? -1 : 0;
-    bof_ = true;
     eof_ = current_ < 0;
     emit opened();
     emit rowsReset();
@@ -229,7 +228,7 @@ void PgQuery::close()
     target_.reset();
     state_ = State::Inactive;
     current_ = -1;
-    eof_ = bof_ = true;
+    eof_ = true;
     emit closed();
     emit rowsReset();
     emit stateChanged();
@@ -246,7 +245,6 @@ void PgQuery::refresh()
     if (current_ < 0 && recordCount() > 0)
         current_ = 0;
     eof_ = recordCount() == 0;
-    bof_ = true;
     emit rowsReset();
     emit currentChanged(current_);
 }
@@ -279,7 +277,7 @@ void PgQuery::setRecNo(int row)
     if (row < 0 || row >= recordCount())
         return;
     current_ = row;
-    eof_ = bof_ = false;
+    eof_ = false;
     emit currentChanged(current_);
 }
 
@@ -287,16 +285,7 @@ void PgQuery::first()
 {
     requireActive();
     setRecNo(0);
-    bof_ = true;
     eof_ = recordCount() == 0;
-}
-
-void PgQuery::last()
-{
-    requireActive();
-    setRecNo(recordCount() - 1);
-    eof_ = true;
-    bof_ = recordCount() == 0;
 }
 
 void PgQuery::next()
@@ -310,25 +299,9 @@ void PgQuery::next()
     setRecNo(current_ + 1);
 }
 
-void PgQuery::prior()
-{
-    requireActive();
-    if (current_ <= 0) {
-        requireBrowseOrPost();
-        bof_ = true;
-        return;
-    }
-    setRecNo(current_ - 1);
-}
-
 bool PgQuery::eof() const
 {
     return !active() || recordCount() == 0 || eof_;
-}
-
-bool PgQuery::bof() const
-{
-    return !active() || recordCount() == 0 || bof_;
 }
 
 // ---- values --------------------------------------------------------------------------

@@ -16,7 +16,7 @@ struct WriteTarget;
 // letter case) and persistent fields. Opening fetches every row into typed columns and
 // binds each persistent field to its column by name; columns without a field are not kept.
 //
-// A query that is not read-only can be edited row by row: Edit/Insert/Append, setting the
+// A query that is not read-only can be edited row by row: Edit/Insert, setting the
 // fields, Post or Cancel, Delete. Each posted row is one statement on the result's base
 // table, committed on its own; the row is found by the values it had when it was read.
 class PgQuery : public QObject {
@@ -43,7 +43,6 @@ public:
     // Parameters and fields, found by name without regard to letter case.
     Param& paramByName(const QString& name);          // throws when there is none
     Param* findParam(const QString& name);
-    const std::vector<std::unique_ptr<Param>>& params() const { return params_; }
     Field& fieldByName(const QString& name);          // throws "<query>: Field 'x' not found"
     Field* findField(const QString& name);
     int fieldCount() const { return int(fields_.size()); }
@@ -62,23 +61,18 @@ public:
     void setRecNo(int row);    // posts a row in editing first
     void first();
     void next();
-    void prior();
-    void last();
     bool eof() const;          // true after next() past the last row, or when empty
-    bool bof() const;
 
     // Editing.
     State state() const { return state_; }
     bool canModify() const;    // not read-only and open; the base table is checked at Post
     void edit();
     void insert();             // a new row before the current one
-    void append();             // a new row at the end
     void post();               // required fields first, then one statement; throws, staying in editing
     void cancel();
-    void deleteRow();          // the current row
     void deleteRows(std::vector<int> rows);  // each its own statement, highest row first
+    bool modified() const { return modified_; }  // a value of the row in editing changed
     int editingRow() const { return state_ == State::Edit || state_ == State::Insert ? current_ : -1; }
-    bool modified() const { return modified_; }
 
     // Values of any row, for grids and exports; the row in editing shows its edited values.
     bool isNull(int row, int fieldIndex) const;
@@ -126,7 +120,6 @@ private:
     std::unique_ptr<WriteTarget> target_;
     int current_ = -1;
     bool eof_ = true;
-    bool bof_ = true;
     std::vector<QVariant> buffer_;         // the row in editing
     bool modified_ = false;
 };

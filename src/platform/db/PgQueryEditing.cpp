@@ -47,27 +47,7 @@ void PgQuery::insert()
     buffer_.assign(std::size_t(fieldCount()), QVariant());
     modified_ = false;
     current_ = row;
-    eof_ = bof_ = false;
-    state_ = State::Insert;
-    emit rowInserted(row);
-    emit stateChanged();
-    emit currentChanged(current_);
-}
-
-void PgQuery::append()
-{
-    requireActive();
-    requireBrowseOrPost();
-    if (!canModify())
-        throw EDatabaseError(name() + QStringLiteral(": Cannot modify a read-only dataset"));
-    current_ = recordCount();
-    // An insert at the end of the rows.
-    const int row = current_;
-    for (ColumnStore& column : columns_)
-        column.insertNull(std::size_t(row));
-    buffer_.assign(std::size_t(fieldCount()), QVariant());
-    modified_ = false;
-    eof_ = bof_ = false;
+    eof_ = false;
     state_ = State::Insert;
     emit rowInserted(row);
     emit stateChanged();
@@ -219,14 +199,6 @@ void PgQuery::storeReturnedRow(int row, PGresult* result)
             appendBinaryValue(decoded, PQftype(result, int(f)), PQgetvalue(result, 0, int(f)), PQgetlength(result, 0, int(f)));
         columns_[f].set(std::size_t(row), decoded.value(0, field(int(f)).dataType() == DataType::Date));
     }
-}
-
-void PgQuery::deleteRow()
-{
-    requireActive();
-    if (current_ < 0)
-        throw EDatabaseError(name() + QStringLiteral(": There is no row to delete"));
-    deleteRows({current_});
 }
 
 void PgQuery::deleteRows(std::vector<int> rows)

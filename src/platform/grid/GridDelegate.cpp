@@ -4,7 +4,6 @@
 #include "grid/GridValueText.h"
 #include "grid/GridViewController.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>

@@ -4,8 +4,8 @@
 #include "grid/GridTextKeys.h"
 #include "grid/GridValueText.h"
 
-#include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {

@@ -16,9 +16,10 @@ GridIndicator::GridIndicator(GridTableView* view) : QHeaderView(Qt::Vertical, vi
     setHighlightSections(false);
 }
 
+// Only the width counts for a row header; measuring its sections would read rows.
 QSize GridIndicator::sizeHint() const
 {
-    return QSize(kWidth, QHeaderView::sizeHint().height());
+    return QSize(kWidth, defaultSectionSize());
 }
 
 void GridIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

@@ -121,9 +121,19 @@ void GridSortKey::stableSort(std::vector<int>& rows, bool ascending) const
 {
     std::vector<int> nulls;
     std::vector<int> values;
-    values.reserve(rows.size());
-    for (const int r : rows)
-        (column_.isNull(std::size_t(r)) ? nulls : values).push_back(r);
+    for (const int r : rows) {
+        if (column_.isNull(std::size_t(r)))
+            nulls.push_back(r);
+    }
+    if (nulls.empty()) {
+        values.swap(rows);
+    } else {
+        values.reserve(rows.size() - nulls.size());
+        for (const int r : rows) {
+            if (!column_.isNull(std::size_t(r)))
+                values.push_back(r);
+        }
+    }
 
     // Texts are keyed by the eight bytes after the prefix they all share.
     const bool text = column_.storage() == StorageClass::Text;
@@ -137,6 +147,10 @@ void GridSortKey::stableSort(std::vector<int>& rows, bool ascending) const
     if (text)
         orderEqualKeys(*folded_, keys, values, shared + 8, ascending);
 
+    if (nulls.empty()) {
+        rows.swap(values);
+        return;
+    }
     auto out = rows.begin();
     if (ascending)
         out = std::copy(nulls.begin(), nulls.end(), out);

@@ -278,6 +278,103 @@ void GridViewController::rowValuesChanged(int dataRow)
         dataChanged();
 }
 
+GridSortKey GridViewController::sortKey(int column) const
+{
+    const int field = this->column(column).fieldIndex;
+    const ColumnStore& store = query_->column(field);
+    const GridTextKeys* folded = store.storage() == StorageClass::Text ? &impl_->textKeys(*query_, field, true) : nullptr;
+    return GridSortKey(store, folded);
+}
+
+// Every data row in sort and group order, kept until the order or the rows change, so
+// that a keystroke in the filter row only filters.
+void GridViewController::sortAllRows(bool sorting)
+{
+    Impl& d = *impl_;
+    if (d.sortedValid)
+        return;
+    d.sorted.resize(std::size_t(d.recordCount));
+    std::iota(d.sorted.begin(), d.sorted.end(), 0);
+    if (sorting)
+        sortKey(d.sortColumn).stableSort(d.sorted, d.sortOrder == Qt::AscendingOrder);
+    // Outermost group last: each stable sort keeps the order of the ones before it.
+    for (auto g = d.activeGroups.rbegin(); g != d.activeGroups.rend(); ++g) {
+        const bool ascending = *g != d.sortColumn || d.sortOrder == Qt::AscendingOrder;
+        sortKey(*g).stableSort(d.sorted, ascending);
+    }
+    d.sortedValid = true;
+}
+
+// Marks the data rows that meet every condition; false when no condition is set.
+bool GridViewController::filterRows(std::vector<std::uint8_t>& pass) const
+{
+    Impl& d = *impl_;
+    bool any = false;
+    for (int c = 0; c < columnCount(); ++c) {
+        const int field = column(c).fieldIndex;
+        if (field < 0)
+            continue;
+        const GridFilterCondition condition = GridFilterCondition::parse(filterText(c), columnStorage(c), d.caseInsensitive);
+        if (!condition.active())
+            continue;
+        if (!any)
+            pass.assign(std::size_t(d.recordCount), 1);
+        any = true;
+        const ColumnStore& store = query_->column(field);
+        const GridTextKeys* keys = store.storage() == StorageClass::Text ? &d.textKeys(*query_, field, d.caseInsensitive) : nullptr;
+        condition.apply(store, keys, pass);
+    }
+    if (any && query_->state() == PgQuery::State::Edit)
+        pass[std::size_t(query_->editingRow())] = 1;  // stays until posted
+    return any;
+}
+
+// The group rows of the shown rows, and the display list: each group row followed,
+// when it is expanded, by its subgroups or, innermost, by its rows.
+void GridViewController::groupRows()
+{
+    Impl& d = *impl_;
+    std::vector<GridSortKey> keys;
+    for (int g : d.activeGroups)
+        keys.push_back(sortKey(g));
+    std::vector<const GridSortKey*> keyPointers;
+    for (const GridSortKey& k : keys)
+        keyPointers.push_back(&k);
+    d.groups = buildGroups(d.rows, keyPointers);
+    d.display.reserve(d.groups.size() + d.rows.size());
+    const int innermost = int(d.activeGroups.size()) - 1;
+    for (std::size_t g = 0; g < d.groups.size();) {
+        GridGroup& group = d.groups[g];
+        d.display.push_back(-int(g) - 1);
+        group.expanded = d.defaultExpanded;
+        if (!d.toggled.empty()) {
+            std::string path;
+            for (int level = 0; level <= group.level; ++level)
+                keys[std::size_t(level)].appendIdentity(path, d.rows[std::size_t(group.begin)]);
+            group.expanded = group.expanded != (d.toggled.count(path) > 0);
+        }
+        ++g;
+        if (!group.expanded) {
+            while (g < d.groups.size() && d.groups[g].level > group.level)
+                ++g;  // its subgroups stay hidden
+        } else if (group.level == innermost) {
+            d.display.insert(d.display.end(), d.rows.begin() + group.begin, d.rows.begin() + group.end);
+        }
+    }
+}
+
+// A new row stands where the row it was inserted before stands, whatever the order.
+void GridViewController::placeInsertedRow(int inserting)
+{
+    Impl& d = *impl_;
+    const auto placeBefore = [&](std::vector<int>& list) {
+        list.insert(std::find(list.begin(), list.end(), inserting + 1), inserting);
+    };
+    placeBefore(d.rows);
+    if (!d.activeGroups.empty())
+        placeBefore(d.display);
+}
+
 void GridViewController::rebuild()
 {
     emit rowsAboutToChange();
@@ -291,113 +388,31 @@ void GridViewController::rebuild()
     d.recordCount = active ? query_->recordCount() : 0;
     if (active)
         d.keys.resize(std::size_t(query_->fieldCount()));
-
-    // Columns that can take part: those bound to a field.
-    std::vector<GridFilterCondition> conditions(columns_.size());
-    bool anyFilter = false;
-    for (int c = 0; c < columnCount(); ++c) {
-        if (column(c).fieldIndex < 0)
-            continue;
-        conditions[std::size_t(c)] = GridFilterCondition::parse(filterText(c), columnStorage(c), d.caseInsensitive);
-        anyFilter = anyFilter || conditions[std::size_t(c)].active();
-    }
-    std::vector<int>& groupColumns = d.activeGroups;
     for (int g : d.groupColumns) {
         if (g >= 0 && g < columnCount() && column(g).fieldIndex >= 0)
-            groupColumns.push_back(g);
+            d.activeGroups.push_back(g);
     }
     const bool sorting = d.sortColumn >= 0 && d.sortColumn < columnCount() && column(d.sortColumn).fieldIndex >= 0;
+    std::vector<std::uint8_t> pass;
+    const bool filtering = active && filterRows(pass);
 
-    d.identity = !active || (!anyFilter && !sorting && groupColumns.empty());
+    d.identity = !active || (!filtering && !sorting && d.activeGroups.empty());
     if (d.identity) {
-        groupColumns.clear();
+        d.activeGroups.clear();
         emit rowsChanged();
         return;
     }
-
-    const int n = d.recordCount;
-    const auto keyOf = [&](int c) {
-        const int field = column(c).fieldIndex;
-        const ColumnStore& store = query_->column(field);
-        const GridTextKeys* folded = store.storage() == StorageClass::Text ? &d.textKeys(*query_, field, true) : nullptr;
-        return GridSortKey(store, folded);
-    };
-
-    if (!d.sortedValid) {
-        d.sorted.resize(std::size_t(n));
-        std::iota(d.sorted.begin(), d.sorted.end(), 0);
-        if (sorting)
-            keyOf(d.sortColumn).stableSort(d.sorted, d.sortOrder == Qt::AscendingOrder);
-        for (auto g = groupColumns.rbegin(); g != groupColumns.rend(); ++g) {
-            const bool ascending = *g != d.sortColumn || d.sortOrder == Qt::AscendingOrder;
-            keyOf(*g).stableSort(d.sorted, ascending);
-        }
-        d.sortedValid = true;
-    }
-
+    sortAllRows(sorting);
     const int inserting = query_->state() == PgQuery::State::Insert ? query_->editingRow() : -1;
-    const int editing = query_->state() == PgQuery::State::Edit ? query_->editingRow() : -1;
-    std::vector<std::uint8_t> pass;
-    if (anyFilter) {
-        pass.assign(std::size_t(n), 1);
-        for (int c = 0; c < columnCount(); ++c) {
-            const GridFilterCondition& condition = conditions[std::size_t(c)];
-            if (!condition.active())
-                continue;
-            const int field = column(c).fieldIndex;
-            const ColumnStore& store = query_->column(field);
-            const GridTextKeys* keys = store.storage() == StorageClass::Text ? &d.textKeys(*query_, field, d.caseInsensitive) : nullptr;
-            condition.apply(store, keys, pass);
-        }
-        if (editing >= 0)
-            pass[std::size_t(editing)] = 1;  // stays until posted
-    }
-    d.rows.reserve(anyFilter ? std::size_t(std::count(pass.begin(), pass.end(), 1)) : std::size_t(n));
+    d.rows.reserve(filtering ? std::size_t(std::count(pass.begin(), pass.end(), 1)) : d.sorted.size());
     for (const int r : d.sorted) {
-        if (r != inserting && (!anyFilter || pass[std::size_t(r)]))
+        if (r != inserting && (!filtering || pass[std::size_t(r)]))
             d.rows.push_back(r);
     }
-
-    if (!groupColumns.empty()) {
-        std::vector<GridSortKey> keys;
-        for (int g : groupColumns)
-            keys.push_back(keyOf(g));
-        std::vector<const GridSortKey*> keyPointers;
-        for (const GridSortKey& k : keys)
-            keyPointers.push_back(&k);
-        d.groups = buildGroups(d.rows, keyPointers);
-        d.display.reserve(d.groups.size() + d.rows.size());
-        const int innermost = int(groupColumns.size()) - 1;
-        for (std::size_t g = 0; g < d.groups.size();) {
-            GridGroup& group = d.groups[g];
-            d.display.push_back(-int(g) - 1);
-            group.expanded = d.defaultExpanded;
-            if (!d.toggled.empty()) {
-                std::string path;
-                for (int level = 0; level <= group.level; ++level)
-                    keys[std::size_t(level)].appendIdentity(path, d.rows[std::size_t(group.begin)]);
-                group.expanded = group.expanded != (d.toggled.count(path) > 0);
-            }
-            ++g;
-            if (!group.expanded) {
-                while (g < d.groups.size() && d.groups[g].level > group.level)
-                    ++g;  // its subgroups stay hidden
-            } else if (group.level == innermost) {
-                d.display.insert(d.display.end(), d.rows.begin() + group.begin, d.rows.begin() + group.end);
-            }
-        }
-    }
-
-    if (inserting >= 0) {
-        // The new row stands where the row it was inserted before stands.
-        const auto placeBefore = [&](std::vector<int>& list) {
-            const auto next = std::find(list.begin(), list.end(), inserting + 1);
-            list.insert(next, inserting);
-        };
-        placeBefore(d.rows);
-        if (!groupColumns.empty())
-            placeBefore(d.display);
-    }
+    if (!d.activeGroups.empty())
+        groupRows();
+    if (inserting >= 0)
+        placeInsertedRow(inserting);
     emit rowsChanged();
 }
 

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+class GridSortKey;
 
 
 // Turns a query's rows into the rows a grid view shows: the filter (one condition per
@@ -98,6 +101,11 @@ private:
     void dataChanged();
     void rowValuesChanged(int dataRow);
     void rebuild();
+    GridSortKey sortKey(int column) const;
+    void sortAllRows(bool sorting);
+    bool filterRows(std::vector<std::uint8_t>& pass) const;
+    void groupRows();
+    void placeInsertedRow(int inserting);
 
     QPointer<PgQuery> query_;
     std::vector<Column> columns_;
