@@ -50,7 +50,7 @@ class GridEditingTest : public QObject {
         grid = std::make_unique<DataGrid>();
         view()->setDataSet(query.get());
         for (const char* field : {"name", "weight", "unit", "packed"})
-            view()->addColumn({QStringLiteral("cxGrid1DBTableView1") + field, field, QString(), 0});
+            view()->addColumn({QStringLiteral("itemsView") + field, field, QString(), 0});
         GridViewOptions options;
         options.navigatorVisible = true;
         options.indicatorVisible = true;
@@ -109,8 +109,17 @@ private slots:
         query.reset();
     }
 
+    void editReachesTheTableWhenTheRowIsLeft_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::newRow("up key") << "up";
+        QTest::newRow("click on another row") << "click";
+        QTest::newRow("navigator") << "prior";
+    }
+
     void editReachesTheTableWhenTheRowIsLeft()
     {
+        QFETCH(QString, leaving);
         openGrid(false);
         QLineEdit* editor = typeInto(2, 1, "2.5");
         QVERIFY(editor);
@@ -119,10 +128,16 @@ private slots:
         QCOMPARE(view()->indicatorOf(2), GridTableView::RowIndicator::Editing);
         QCOMPARE(table().last(), "Nut||kg|");
 
-        QTest::keyClick(view()->gridDelegate()->openEditor() ? view()->gridDelegate()->openEditor() : view(), Qt::Key_Up);
+        if (leaving == "up")
+            QTest::keyClick(view()->gridDelegate()->openEditor(), Qt::Key_Up);
+        else if (leaving == "click")
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(cell(1, 0)).center());
+        else
+            navigatorButton(NavigatorButton::Prior)->click();
         QCOMPARE(table().last(), "Nut|2.5|kg|");
         QCOMPARE(query->state(), PgQuery::State::Browse);
         QCOMPARE(view()->currentIndex().row(), 1);
+        QCOMPARE(query->recNo(), 1);
         QVERIFY(errors.isEmpty());
     }
 

@@ -79,7 +79,7 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
         QTest::newRow("float to 15 digits") << 5 << int(Real) << "0,3";
-        QTest::newRow("float with groups") << 6 << int(Real) << "1.234.567,891";
+        QTest::newRow("float without thousands separators") << 6 << int(Real) << "1234567,891";
         QTest::newRow("tiny float") << 7 << int(Real) << "1E-20";
         QTest::newRow("float beyond 15 digits") << 8 << int(Real) << "1,23456789012346E+17";
         QTest::newRow("NaN") << 2 << int(Real) << "nan";

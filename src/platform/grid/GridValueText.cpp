@@ -38,14 +38,25 @@ QString fullYearDateFormat()
     return format;
 }
 
+namespace {
+// The locale's digits and decimal separator, without thousands separators: the general
+// number format.
+QLocale generalNumberLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+}  // namespace
+
 QString display(const QVariant& value)
 {
     if (value.isNull())
         return QString();
     switch (value.typeId()) {
-    case QMetaType::Double: return QLocale().toString(value.toDouble(), 'g', 15);
+    case QMetaType::Double: return generalNumberLocale().toString(value.toDouble(), 'g', 15);
     case QMetaType::LongLong:
-    case QMetaType::Int: return QLocale().toString(value.toLongLong());
+    case QMetaType::Int: return generalNumberLocale().toString(value.toLongLong());
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate: return QLocale().toString(value.toDate(), QLocale::ShortFormat);
     case QMetaType::QDateTime: return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
@@ -58,11 +69,7 @@ QString forEditing(const QVariant& value)
     if (value.isNull())
         return QString();
     switch (value.typeId()) {
-    case QMetaType::Double: {
-        QLocale locale;
-        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-        return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
+    case QMetaType::Double: return generalNumberLocale().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::LongLong:
     case QMetaType::Int: return QString::number(value.toLongLong());
     case QMetaType::QDate: return value.toDate().toString(fullYearDateFormat());

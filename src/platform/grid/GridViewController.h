@@ -14,9 +14,8 @@
 
 class GridSortKey;
 
-
 // Turns a query's rows into the rows a grid view shows: the filter (one condition per
-// column, case-insensitive), the sort and the groups give one flat list of display rows,
+// column, case-insensitive unless the view says otherwise), the sort and the groups give one flat list of display rows,
 // each a group row or a data row. The grid model, the navigator's info panel and the
 // workbook export all read this one list, so what is exported is what is shown.
 //
