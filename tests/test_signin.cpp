@@ -265,6 +265,29 @@ private slots:
         QVERIFY(rememberedFile().contains(company.name.toUtf8()));
     }
 
+    void unreachableServersAreShownAndTheFormStaysOpen()
+    {
+        const SignInCompany company = makeSignInCompany(QString(), "maria", "secret", applicationTitle());
+        // The company server named by the directory does not answer.
+        sandbox::execute(sandbox::directoryDatabase(), "update m_firma set port = 1 where nume_firma = $1", {company.name});
+        Attempt attempt = signIn(company.name, "maria", "secret");
+        QCOMPARE(attempt.result, 2);
+        QCOMPARE(attempt.messages.size(), 1);
+        QVERIFY2(attempt.messages.first().startsWith("dsEmitent: connection to server at"), qPrintable(attempt.messages.first()));
+        QVERIFY(!frmLogin->dsVykMobil->active());
+        // Neither does the directory server.
+        delete frmLogin;
+        delete dmCon;
+        home->setIniValue("directory/port", 1);
+        dmCon = new TdmCon;
+        frmLogin = new TfrmLogin;
+        attempt = signIn(company.name, "maria", "secret");
+        QCOMPARE(attempt.result, 2);
+        QCOMPARE(attempt.messages.size(), 1);
+        QVERIFY2(attempt.messages.first().startsWith("dsVykMobil: connection to server at"), qPrintable(attempt.messages.first()));
+        QCOMPARE(dmCon->glNumeFirma, company.name);
+    }
+
     void unwritableRememberedFileStopsBeforeAnyCheck()
     {
         QVERIFY(QDir().mkpath(rememberedSignInPath()));  // a folder in the file's place
