@@ -187,6 +187,29 @@ private slots:
         QCOMPARE(signIn(company.name, "maria", "secret").messages, QStringList{"Aplicatia " + title + " nu este disponibila."});
     }
 
+    void companyTablesOfAnotherShapeAreNamed_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("user column missing") << "alter table emitent drop column rol_web"
+                                             << "dsEmitent: Field 'rol_web' not found.";
+        QTest::newRow("64-bit setting") << "alter table eu alter column rotunjire_avans type bigint"
+                                        << "dsEu: Type mismatch for field 'rotunjire_avans', expecting: Integer actual: LargeInt.";
+        QTest::newRow("extra columns") << "alter table emitent add column extra text; alter table eu add column extra int8" << "";
+    }
+
+    void companyTablesOfAnotherShapeAreNamed()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        const SignInCompany company = makeSignInCompany(QString(), "maria", "secret", applicationTitle());
+        for (const QString& statement : sql.split("; "))
+            sandbox::execute(company.database, statement);
+        const Attempt attempt = signIn(company.name, "maria", "secret");
+        QCOMPARE(attempt.messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(attempt.result, message.isEmpty() ? 1 : 2);
+    }
+
     void severalFailuresThenSuccessInOneShowing()
     {
         const SignInCompany company = makeSignInCompany(QString(), "maria", "secret", applicationTitle());
