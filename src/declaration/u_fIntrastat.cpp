@@ -29,11 +29,8 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent, std::opti
 {
     auto* l = new QLabel(text, parent);
     l->setFont(font);
-    if (color) {
-        QPalette palette = l->palette();
-        palette.setColor(QPalette::WindowText, *color);
-        l->setPalette(palette);
-    }
+    if (color)
+        setTextColor(l, *color);
     return l;
 }
 

@@ -24,9 +24,7 @@ QLabel* boldBlueLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(makeFont(QStringLiteral("Segoe UI"), 12, FontStyle::Bold));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kDarkBlue);
-    label->setPalette(palette);
+    setTextColor(label, kDarkBlue);
     return label;
 }
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QWidget>
 
 // Fonts and colours as the forms describe them.
 
@@ -14,3 +15,6 @@ QFont makeFont(const QString& family, int pixelHeight, FontStyle style = FontSty
 // (16247513 is RGB 217, 234, 247). System colour numbers (negative) give an invalid
 // colour: leave those to the palette.
 QColor fromWindowsColor(int color);
+
+// Paints the widget's text (a label's, say) in the colour.
+void setTextColor(QWidget* widget, const QColor& color);
