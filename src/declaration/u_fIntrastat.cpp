@@ -223,8 +223,8 @@ void TfIntrastat::cxButton2Click()
     } closeXml{dsXML};
 
     QByteArray text("\xEF\xBB\xBF");
-    for (int row = 0; row < dsXML->recordCount(); ++row)
-        text += dsXML->value(row, 0).toString().toUtf8() + "\r\n";
+    for (dsXML->first(); !dsXML->eof(); dsXML->next())
+        text += dsXMLo_gen_xml_intrastat->asString().toUtf8() + "\r\n";
     writeFileSafely(SaveDialog1.FileName, [&](QIODevice& file) {
         if (file.write(text) != text.size())
             throw Exception(file.errorString());

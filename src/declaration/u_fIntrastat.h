@@ -10,6 +10,7 @@ class GridTableView;
 class GridLevel;
 class MonthPicker;
 class PgQuery;
+class Field;
 
 // The declaration screen: the centralised and detailed arrival lines of a month, the
 // declaration XML and the workbook exports of both grids.
@@ -48,6 +49,7 @@ public:
     PgQuery* dsIntrastatDet = nullptr;
     SaveDialog SaveDialog1;
     PgQuery* dsXML = nullptr;
+    Field* dsXMLo_gen_xml_intrastat = nullptr;
     SaveDialog SaveDialog2;
 
 private:

@@ -100,5 +100,5 @@ void TfIntrastat::createQueries()
     dsXML->setConnection(dmCon->conVyk);
     dsXML->setSQL({"SELECT * FROM o_gen_xml_intrastat(:pdataIntrastat)"});
     dsXML->addParam(QStringLiteral("pdataIntrastat"), DataType::Unknown);
-    dsXML->addField({QStringLiteral("o_gen_xml_intrastat"), DataType::WideMemo, 0, false, true});
+    dsXMLo_gen_xml_intrastat = &dsXML->addField({QStringLiteral("o_gen_xml_intrastat"), DataType::WideMemo, 0, false, true});
 }
