@@ -2,7 +2,10 @@
 // declaration XML function against the centralised lines of the same month.
 #include "app/Exception.h"
 #include "db/DateTime.h"
+#include "db/PgQuery.h"
+#include "declaration/u_fIntrastat.h"
 #include "support/Sandbox.h"
+#include "support/SignedInForms.h"
 
 #include <QCryptographicHash>
 #include <QMap>
@@ -126,45 +129,29 @@ const char* const directoryColumns =
     "nume_firma varchar(200) required, ip text, port integer, db_name text, activ boolean, "
     "m_site boolean required, pw_hash_type varchar(23)";
 
-// The declaration screen's centralised query as it stands, its parameters numbered.
-const char* const centralisedSql =
-    "select cod_nc_8,\n"
-    "       delivery_terms_code::varchar(25),\n"
-    "       mode_of_transport_code::varchar(20),\n"
-    "       nature_of_transaction_a_code::varchar(50),\n"
-    "       nature_of_transaction_b_code::varchar(50),\n"
-    "       tara_partener,\n"
-    "       tara_origine, \n"
-    "       su,\n"
-    "       \n"
-    "       sum(val_lei) as sum_val_lei,\n"
-    "       \n"
-    "       sum(cant * greutate_unitara_intrastat) as sum_net_mass,\n"
-    " \n"
-    "       sum(cant * cant_su) as sum_qty_in_sppl_units\n"
-    "\n"
-    "from view_intrastat_intrari_detaliat\n"
-    "where data_doc between $1 and $2\n"
-    " -- and cod_nc_8 = '20011000'\n"
-    " -- and cod_nc_8 = '22021000'\n"
-    "\n"
-    "group by cod_nc_8,\n"
-    "         delivery_terms_code,\n"
-    "         mode_of_transport_code,\n"
-    "         nature_of_transaction_a_code,\n"
-    "         nature_of_transaction_b_code,\n"
-    "         tara_partener,\n"
-    "         tara_origine,\n"
-    "         su\n"
-    "order by cod_nc_8,\n"
-    "         delivery_terms_code,\n"
-    "         mode_of_transport_code,\n"
-    "         nature_of_transaction_a_code,\n"
-    "         nature_of_transaction_b_code,\n"
-    "         tara_partener,\n"
-    "         tara_origine,\n"
-    "         su\n"
-    ";\n";
+// The declaration screen's own centralised lines for the month of the day, as text
+// (floats with every digit; null as a null QString).
+QList<QStringList> centralisedLines(const QString& database, QDate day)
+{
+    SignedInForms forms(database);
+    PgQuery* cum = fIntrastat->dsIntrastatCum;
+    cum->paramByName(QStringLiteral("pDataIncep")).setAsDateTime(startOfTheMonth(day));
+    cum->paramByName(QStringLiteral("pDataSf")).setAsDateTime(endOfTheMonth(day));
+    cum->open();
+    QList<QStringList> lines;
+    for (cum->first(); !cum->eof(); cum->next()) {
+        QStringList line;
+        for (int f = 0; f < cum->fieldCount(); ++f) {
+            const Field& field = cum->field(f);
+            if (field.isNull())
+                line << QString();
+            else
+                line << (field.dataType() == DataType::Float ? QString::number(field.asFloat(), 'g', 17) : field.asString());
+        }
+        lines << line;
+    }
+    return lines;
+}
 
 QStringList expectedColumns(const char* list)
 {
@@ -389,8 +376,7 @@ void TestSchema::declarationHoldsOneItemPerCentralisedLine()
     QCOMPARE(declaration.header.value(QStringLiteral("RefPeriod")), day.toString(QStringLiteral("yyyy-MM")));
     QCOMPARE(declaration.header.value(QStringLiteral("LastName")), QStringLiteral("Popescu"));
 
-    const auto lines = sandbox::query(database, QString::fromLatin1(centralisedSql),
-                                      {firstOfMonth(day).toString(Qt::ISODate), lastOfMonth(day).toString(Qt::ISODate)});
+    const auto lines = centralisedLines(database, day);
     QVERIFY(!lines.isEmpty());
     QCOMPARE(declaration.items.size(), lines.size());
     for (int i = 0; i < lines.size(); ++i) {
@@ -474,5 +460,5 @@ void TestSchema::declarationEscapesTexts()
     QCOMPARE(declaration.header.value(QStringLiteral("LastName")), lastName);
 }
 
-QTEST_GUILESS_MAIN(TestSchema)
+QTEST_MAIN(TestSchema)
 #include "test_schema.moc"
