@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,29 @@ QByteArray readText(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
+
+// Permission bits do not stop root: as root, a case runs as "nobody", owning the given paths.
+class AsUnprivileged {
+public:
+    explicit AsUnprivileged(const QStringList& owned)
+    {
+        if (::geteuid() != 0)
+            return;
+        constexpr uid_t kNobody = 65534;
+        for (const QString& path : owned)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+        QCOMPARE(::seteuid(kNobody), 0);
+        switched_ = true;
+    }
+    ~AsUnprivileged()
+    {
+        if (switched_)
+            QCOMPARE(::seteuid(0), 0);
+    }
+
+private:
+    bool switched_ = false;
+};
 
 }  // namespace
 
@@ -111,20 +136,31 @@ private slots:
         QCOMPARE(folderEntries(), before);
     }
 
-    void successReplacesWithUsualPermissions_data()
+    // A new file gets 0666 less the umask; a replaced file keeps its own bits.
+    void successSetsPermissions_data()
     {
         QTest::addColumn<bool>("byName");
         QTest::addColumn<int>("umask");
-        QTest::newRow("through a device, umask 022") << false << 022;
-        QTest::newRow("by name, umask 002") << true << 002;
+        QTest::addColumn<int>("earlierMode");  // -1: no earlier file
+        QTest::addColumn<int>("mode");
+        QTest::newRow("new, through a device, umask 022") << false << 022 << -1 << 0644;
+        QTest::newRow("new, by name, umask 002") << true << 002 << -1 << 0664;
+        QTest::newRow("replaced 0600, through a device") << false << 022 << 0600 << 0600;
+        QTest::newRow("replaced 0600, by name") << true << 002 << 0600 << 0600;
+        QTest::newRow("replaced 0660, through a device") << false << 077 << 0660 << 0660;
     }
-    void successReplacesWithUsualPermissions()
+    void successSetsPermissions()
     {
         QFETCH(bool, byName);
         QFETCH(int, umask);
+        QFETCH(int, earlierMode);
+        QFETCH(int, mode);
         const QString target = folder_.filePath("Articole.xlsx");
-        writeText(target, "old");
-        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        QFile::remove(target);
+        if (earlierMode >= 0) {
+            writeText(target, "old");
+            QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(earlierMode)), 0);
+        }
         const QStringList before = folderEntries();
         const mode_t previous = ::umask(mode_t(umask));
         if (byName)
@@ -133,10 +169,74 @@ private slots:
             writeFileSafely(target, [](QIODevice& device) { device.write("new"); });
         ::umask(previous);
         QCOMPARE(readText(target), QByteArray("new"));
-        QCOMPARE(folderEntries(), before);
+        if (earlierMode >= 0)
+            QCOMPARE(folderEntries(), before);
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
-        QCOMPARE(int(info.st_mode & 0777), 0666 & ~umask);
+        QCOMPARE(int(info.st_mode & 0777), mode);
+    }
+
+    // A link stays a link; the file it points to gets the content.
+    void writesThroughSymbolicLinks_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::addColumn<QString>("linkTarget");  // relative to the folder "linked"
+        QTest::newRow("through a device, relative link") << false << "real/Intrastat.xml";
+        QTest::newRow("by name, relative link") << true << "real/Intrastat.xml";
+        QTest::newRow("through a device, link to a link") << false << "second-link.xml";
+    }
+    void writesThroughSymbolicLinks()
+    {
+        QFETCH(bool, byName);
+        QFETCH(QString, linkTarget);
+        QTemporaryDir linked;
+        QVERIFY(QDir(linked.path()).mkpath("real"));
+        const QString real = linked.filePath("real/Intrastat.xml");
+        writeText(real, "earlier declaration");
+        QVERIFY(QFile::link("real/Intrastat.xml", linked.filePath("second-link.xml")));
+        const QString link = linked.filePath("Intrastat.xml");
+        QCOMPARE(::symlink(QFile::encodeName(linkTarget).constData(), QFile::encodeName(link).constData()), 0);
+        if (byName)
+            writeFileSafelyByName(link, [](const QString& path) { writeText(path, "new"); });
+        else
+            writeFileSafely(link, [](QIODevice& device) { device.write("new"); });
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), linked.filePath(linkTarget));
+        QCOMPARE(readText(real), QByteArray("new"));
+        QCOMPARE(QDir(linked.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"Intrastat.xml"});
+    }
+
+    // A folder that takes no new file still lets its writable files be rewritten.
+    void writesInPlaceWhereTheFolderTakesNoNewFile_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("through a device") << false;
+        QTest::newRow("by name") << true;
+    }
+    void writesInPlaceWhereTheFolderTakesNoNewFile()
+    {
+        QFETCH(bool, byName);
+        QTemporaryDir closed;
+        const QString target = closed.filePath("VykPelur.json");
+        writeText(target, "earlier settings, longer than the new");
+        const AsUnprivileged user({closed.path(), target});
+        QVERIFY(QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const auto reopen = qScopeGuard([&] { QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        if (byName)
+            writeFileSafelyByName(target, [](const QString& path) { writeText(path, "new"); });
+        else
+            writeFileSafely(target, [](QIODevice& device) { device.write("new"); });
+        QCOMPARE(readText(target), QByteArray("new"));
+        QCOMPARE(QDir(closed.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"VykPelur.json"});
+
+        // A file that cannot be written there gives the usual message.
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner));
+        try {
+            writeFileSafely(target, [](QIODevice&) {});
+            QFAIL("no error");
+        } catch (const Exception& e) {
+            QCOMPARE(e.message(), "Cannot create file \"" + target + "\". Permission denied");
+        }
     }
 
     // The temporary name must not outgrow what the file system takes.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,10 +24,32 @@ Exception cannotWrite(const QString& path, const QString& reason)
     return Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
 }
 
-// A temporary file beside the target; removed unless it has replaced the target.
-class TemporaryBeside {
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// The file that a write to the path reaches: a symbolic link is written through, so the
+// link stays and its target gets the content.
+QString followLinks(const QString& shownPath)
+{
+    constexpr int kMaxLinks = 40;  // the kernel's own limit
+    QString path = shownPath;
+    for (int links = 0; QFileInfo(path).isSymLink(); ++links) {
+        if (links == kMaxLinks)
+            throw cannotCreate(shownPath, ELOOP);
+        path = QFileInfo(path).symLinkTarget();
+    }
+    return path;
+}
+
+// Where the content goes: a temporary file beside the target, which replaces it on commit
+// and is removed otherwise; or, when the folder takes no new file but the target itself is
+// writable, the target in place.
+class WriteAside {
 public:
-    explicit TemporaryBeside(const QString& targetPath) : target_(QFileInfo(targetPath).absoluteFilePath())
+    explicit WriteAside(const QString& targetPath)
+        : shown_(QFileInfo(targetPath).absoluteFilePath()), target_(followLinks(shown_))
     {
         checkTargetReplaceable();
         const QFileInfo info(target_);
@@ -35,37 +58,45 @@ public:
             path_ = QStringLiteral("%1/.%2.%3.tmp")
                         .arg(info.absolutePath(), info.fileName().left(32))
                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && (errno != EEXIST || attempt == 100))
-                throw cannotCreate(target_, errno);
+            fd_ = ::open(encoded(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ >= 0 || (errno == EEXIST && attempt < 100))
+                continue;
+            const int refused = errno;
+            if (!info.exists())
+                throw cannotCreate(shown_, refused);
+            openInPlace();
         }
     }
 
-    ~TemporaryBeside()
+    ~WriteAside()
     {
         if (fd_ >= 0)
             ::close(fd_);
-        if (!committed_)
-            ::unlink(QFile::encodeName(path_).constData());
+        if (!inPlace_ && !committed_)
+            ::unlink(encoded(path_).constData());
     }
 
-    TemporaryBeside(const TemporaryBeside&) = delete;
-    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
+    WriteAside(const WriteAside&) = delete;
+    WriteAside& operator=(const WriteAside&) = delete;
 
     int fd() const { return fd_; }
+    // The path the writer fills.
     const QString& path() const { return path_; }
-    const QString& target() const { return target_; }
+    // The path named in messages: the one asked for.
+    const QString& shownPath() const { return shown_; }
 
     void commit()
     {
+        if (!inPlace_)
+            keepTargetMode();
         if (::fsync(fd_) != 0)
-            throw cannotWrite(target_, systemErrorText(errno));
+            throw cannotWrite(shown_, systemErrorText(errno));
         const int closed = ::close(fd_);
         fd_ = -1;
         if (closed != 0)
-            throw cannotWrite(target_, systemErrorText(errno));
-        if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0)
-            throw cannotCreate(target_, errno);
+            throw cannotWrite(shown_, systemErrorText(errno));
+        if (!inPlace_ && ::rename(encoded(path_).constData(), encoded(target_).constData()) != 0)
+            throw cannotCreate(shown_, errno);
         committed_ = true;
     }
 
@@ -75,14 +106,35 @@ private:
     {
         const QFileInfo info(target_);
         if (info.isDir())
-            throw cannotCreate(target_, EISDIR);
-        if (info.exists() && ::access(QFile::encodeName(target_).constData(), W_OK) != 0)
-            throw cannotCreate(target_, errno);
+            throw cannotCreate(shown_, EISDIR);
+        if (info.exists() && ::faccessat(AT_FDCWD, encoded(target_).constData(), W_OK, AT_EACCESS) != 0)
+            throw cannotCreate(shown_, errno);
     }
 
+    void openInPlace()
+    {
+        path_ = target_;
+        inPlace_ = true;
+        fd_ = ::open(encoded(target_).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0)
+            throw cannotCreate(shown_, errno);
+    }
+
+    // The replacing file gets the permission bits of the one it replaces.
+    void keepTargetMode() const
+    {
+        struct stat existing {};
+        if (::stat(encoded(target_).constData(), &existing) != 0)
+            return;  // a new file keeps the usual permissions
+        if (::fchmod(fd_, existing.st_mode & 07777) != 0)
+            throw cannotWrite(shown_, systemErrorText(errno));
+    }
+
+    QString shown_;
     QString target_;
     QString path_;
     int fd_ = -1;
+    bool inPlace_ = false;
     bool committed_ = false;
 };
 
@@ -90,20 +142,20 @@ private:
 
 void writeFileSafely(const QString& targetPath, const std::function<void(QIODevice& device)>& write)
 {
-    TemporaryBeside temporary(targetPath);
+    WriteAside aside(targetPath);
     QFile file;
-    if (!file.open(temporary.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        throw cannotWrite(temporary.target(), file.errorString());
+    if (!file.open(aside.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        throw cannotWrite(aside.shownPath(), file.errorString());
     write(file);
     if (!file.flush() || file.error() != QFileDevice::NoError)
-        throw cannotWrite(temporary.target(), file.errorString());
+        throw cannotWrite(aside.shownPath(), file.errorString());
     file.close();
-    temporary.commit();
+    aside.commit();
 }
 
 void writeFileSafelyByName(const QString& targetPath, const std::function<void(const QString& path)>& write)
 {
-    TemporaryBeside temporary(targetPath);
-    write(temporary.path());
-    temporary.commit();
+    WriteAside aside(targetPath);
+    write(aside.path());
+    aside.commit();
 }

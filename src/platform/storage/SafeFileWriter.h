@@ -12,7 +12,10 @@
 // A target that cannot be created (missing folder, no permission, a folder of that name,
 // a path under a regular file) raises, before the writer runs,
 //   Exception("Cannot create file \"<full path>\". <system's description>").
-// The new file gets the usual permissions (0666 less the umask).
+// A new file gets the usual permissions (0666 less the umask); a replaced file keeps its
+// permission bits. A symbolic link is written through: the link stays and the file it
+// points to gets the content. Where the folder takes no new file but the target itself
+// is writable, the target is written in place (a failed writer then leaves it cut short).
 
 // For writers that write through a device.
 void writeFileSafely(const QString& targetPath, const std::function<void(QIODevice& device)>& write);
