@@ -1,6 +1,34 @@
+#include "app/Application.h"
 #include "app/ApplicationTitle.h"
+#include "app/Exception.h"
+#include "app/MessageBox.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kRenameOption[] = "--rename-while-starting";
+
+// Run as a copy of this test: renames its own executable during the start-up, before the
+// first object is created, and prints the title that the program then uses.
+int startAndRename(int argc, char** argv, const QString& newPath)
+{
+    messagebox::setHandlers({[](const QString&, const QString&) {}, {}});
+    return runApplication(argc, argv, {[&] {
+                              if (!QFile::rename(executablePath(), newPath))
+                                  throw Exception("cannot rename");
+                              std::printf("%s\n", qPrintable(applicationTitle()));
+                              throw Exception("done");
+                          }});
+}
+
+}  // namespace
 
 class TestAppTitle : public QObject {
     Q_OBJECT
@@ -32,7 +60,28 @@ private slots:
     {
         QCOMPARE(applicationTitle(), QStringLiteral("test_app_title"));
     }
+
+    // A package upgrade may rename or replace the running program: the title stays the
+    // one it was started as.
+    void titleIsFixedWhenTheProgramStarts()
+    {
+        QTemporaryDir folder;
+        const QString started = folder.filePath("Balvisto");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), started));
+        QProcess program;
+        program.start(started, {kRenameOption, folder.filePath("Other")});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed(), QStringLiteral("Balvisto"));
+        QVERIFY(QFile::exists(folder.filePath("Other")));
+    }
 };
 
-QTEST_MAIN(TestAppTitle)
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], kRenameOption) == 0)
+        return startAndRename(argc, argv, QString::fromLocal8Bit(argv[2]));
+    QApplication application(argc, argv);
+    TestAppTitle test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_app_title.moc"

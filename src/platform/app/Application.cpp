@@ -75,6 +75,8 @@ int runApplication(int& argc, char** argv, const std::vector<std::function<void(
     std::unique_ptr<QApplication> ownApplication;
     if (!QCoreApplication::instance())
         ownApplication = std::make_unique<QApplication>(argc, argv);
+    // Fixed before any object exists: an upgrade may rename the executable while it runs.
+    applicationTitle();
     // Only closing the main form ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
 

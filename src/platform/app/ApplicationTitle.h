@@ -11,5 +11,6 @@ QString titleFromExecutablePath(const QString& executablePath);
 // Full path of the running executable (/proc/self/exe, else what Qt reports).
 QString executablePath();
 
-// The title of this process, computed once.
+// The title of this process, computed once, on the first call (runApplication makes it
+// when the application object is created).
 const QString& applicationTitle();
