@@ -266,6 +266,18 @@ private slots:
         QCOMPARE(dmCon->glNumeFirma, company.name);
     }
 
+    // The password shows as one "*" per character; no box cuts what is typed or pasted.
+    void boxesKeepTheWholeTextAndHideThePassword()
+    {
+        typeInto(frmLogin->Edit3, "parolă");
+        QCOMPARE(frmLogin->Edit3->displayText(), QString(6, u'*'));
+        const QString longText(40000, u'x');
+        for (QLineEdit* box : {frmLogin->Edit1, frmLogin->Edit2, frmLogin->Edit3}) {
+            box->setText(longText);
+            QCOMPARE(box->text().size(), longText.size());
+        }
+    }
+
     void damagedRememberedFileKeepsTheFormUsable_data()
     {
         QTest::addColumn<QByteArray>("content");

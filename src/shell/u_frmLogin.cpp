@@ -10,11 +10,14 @@
 #include "storage/LinkControlToField.h"
 #include "storage/MemTable.h"
 #include "widgets/Appearance.h"
+#include "widgets/PasswordBox.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <limits>
 
 TfrmLogin* frmLogin = nullptr;
 
@@ -50,13 +53,14 @@ void TfrmLogin::createControls()
         label->setFont(labelFont);
         label->setGeometry(16, firstRow + row * rowHeight + 3, boxLeft - 24, 18);
         box = new QLineEdit(this);
+        box->setMaxLength(std::numeric_limits<int>::max());  // Qt's default would cut the text
         box->setGeometry(boxLeft, firstRow + row * rowHeight, boxWidth, 22);
         label->setBuddy(box);
     };
     addRow(Label1, QStringLiteral("Company"), Edit1, 0);
     addRow(Label2, QStringLiteral("UserName"), Edit2, 1);
     addRow(Label3, QStringLiteral("Password"), Edit3, 2);
-    Edit3->setEchoMode(QLineEdit::Password);
+    showAsAsterisks(Edit3);
 
     Button1 = new QPushButton(QStringLiteral("Login"), this);
     Button1->setGeometry(boxLeft, firstRow + 3 * rowHeight + 6, 75, 25);

@@ -1,0 +1,6 @@
+#pragma once
+
+class QLineEdit;
+
+// Makes the box a password box that shows one "*" for each character typed.
+void showAsAsterisks(QLineEdit* box);
