@@ -183,6 +183,24 @@ private slots:
         reopen();
         QCOMPARE(fArticole->LabelPathSave->text(), written);
     }
+
+    // A long path is cut in the label; the window keeps its width and the click opens the whole.
+    void aLongPathLeavesTheWindowItsWidth()
+    {
+        const int width = fArticole->width();
+        const QString folder = forms->documents() + "/";
+        const QString written = folder + QString(175 - folder.size() - 5, u'n') + ".xlsx";
+        forms->saveAnswer = written;
+        QTest::mouseClick(fArticole->ButtonExportExcel, Qt::LeftButton);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(fArticole->LabelPathSave->text(), written);
+        QCoreApplication::processEvents();  // the layout settles
+        QCOMPARE(fArticole->width(), width);
+        QVERIFY(fArticole->LabelPathSave->geometry().right() < width);
+        QVERIFY(fArticole->LabelPathSave->shownText().contains(u'…'));
+        QTest::mouseClick(fArticole->LabelPathSave, Qt::LeftButton);
+        QCOMPARE(forms->opened, QStringList({written, written}));
+    }
 };
 
 QTEST_MAIN(ArticlesTest)

@@ -192,6 +192,25 @@ private slots:
         QCOMPARE(forms->opened, QStringList{path});
     }
 
+    // A long path is cut in the label; the window keeps its width and the click opens the whole.
+    void aLongPathLeavesTheWindowItsWidth()
+    {
+        const QString folder = forms->documents() + "/";
+        const QString path = folder + QString(175 - folder.size() - 4, u'n') + ".xml";
+        QCOMPARE(path.size(), 175);
+        forms->saveAnswer = path;
+        QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(fIntrastat->LabelPathSave->text(), path);
+        QCoreApplication::processEvents();  // the layout settles
+        QCOMPARE(fIntrastat->width(), 1025);
+        QVERIFY(fIntrastat->LabelPathSave->geometry().right() < fIntrastat->width());
+        QVERIFY(fIntrastat->cxButton5->geometry().right() < fIntrastat->width());
+        QVERIFY(fIntrastat->LabelPathSave->shownText().contains(u'…'));
+        QTest::mouseClick(fIntrastat->LabelPathSave, Qt::LeftButton);
+        QCOMPARE(forms->opened, QStringList{path});
+    }
+
     void cancelledOrFailedSaveLeavesEverythingAsItWas()
     {
         sandbox::execute(db, "create table calls (p double precision)");

@@ -13,6 +13,7 @@
 #include "support/TempHome.h"
 #include "widgets/MonthPicker.h"
 
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,20 @@ private slots:
         QVERIFY(fMenuIntrastat->PanelMenu->isVisible());
         QCOMPARE(fMenuIntrastat->LabelDataBase->text(), company.database);
         QCOMPARE(fMenuIntrastat->LabelUser->text(), "User Ana Maria");
+    }
+
+    // A user name is shown as typed, never as markup.
+    void namesShowLiterally()
+    {
+        const QString user = "<u>zed</u>";
+        const SignInCompany company = makeSignInCompany(QString(), user, "secret", applicationTitle());
+        pressLogin(company.name, user, "secret");
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(fMenuIntrastat->LabelUser->text(), "User " + user);
+        // What a screen reader reads: the text as the label renders it.
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(fMenuIntrastat->LabelUser);
+        QVERIFY(shown);
+        QCOMPARE(shown->text(QAccessible::Name), "User " + user);
     }
 
     void screensShowOnceAndComeToTheFront()

@@ -23,6 +23,7 @@ const QColor kDarkBlue(0, 0, 139);
 QLabel* boldBlueLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);  // they show the database's and the user's names
     label->setFont(makeFont(QStringLiteral("Segoe UI"), 12, FontStyle::Bold));
     setTextColor(label, kDarkBlue);
     return label;
