@@ -1,6 +1,8 @@
 #include "app/Application.h"
 #include "articles/u_fArticole.h"
+#include "db/Command.h"
 #include "db/Connection.h"
+#include "db/PgQuery.h"
 #include "declaration/u_fIntrastat.h"
 #include "declaration/u_fIntrastatDetalii.h"
 #include "shell/FormSet.h"
@@ -11,8 +13,27 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+
+// The names of the program's global objects that exist now.
+QStringList existingObjects()
+{
+    QStringList names;
+    const std::pair<const char*, const void*> objects[] = {
+        {"fMenuIntrastat", fMenuIntrastat}, {"dmCon", dmCon},         {"frmLogin", frmLogin},
+        {"fIntrastat", fIntrastat},         {"fIntrastatDetalii", fIntrastatDetalii}, {"fArticole", fArticole}};
+    for (const auto& [name, object] : objects) {
+        if (object)
+            names << name;
+    }
+    return names;
+}
+
+}  // namespace
 
 // The program's start-up: the six objects in order, the main window alone on screen, no
 // database reached, and the end of the run when the main window closes.
@@ -23,7 +44,22 @@ private slots:
     {
         TempHome home;
         bool checked = false;
+        // Which object each step of the start-up created, in order.
+        QStringList created;
+        std::vector<std::function<void()>> steps;
+        for (const auto& step : formSet()) {
+            steps.push_back([step, &created] {
+                const QStringList before = existingObjects();
+                step();
+                for (const QString& name : existingObjects()) {
+                    if (!before.contains(name))
+                        created << name;
+                }
+            });
+        }
         QTimer::singleShot(0, [&] {
+            // A failed check returns early: the run must still end.
+            const auto endRun = qScopeGuard([] { fMenuIntrastat->close(); });
             QVERIFY(fMenuIntrastat && dmCon && frmLogin && fIntrastat && fIntrastatDetalii && fArticole);
             QCOMPARE(Application::instance().mainForm(), fMenuIntrastat);
             QVERIFY(fMenuIntrastat->isVisible());
@@ -42,14 +78,29 @@ private slots:
             // Closing the main window ends the run, even with another screen open.
             fIntrastat->show();
             checked = true;
-            fMenuIntrastat->close();
         });
         int argc = 1;
         char name[] = "Balvisto";
         char* argv[] = {name, nullptr};
-        QCOMPARE(runApplication(argc, argv, formSet()), 0);
+        QCOMPARE(runApplication(argc, argv, steps), 0);
         QVERIFY(checked);
+        QCOMPARE(created, (QStringList{"fMenuIntrastat", "dmCon", "frmLogin", "fIntrastat", "fIntrastatDetalii", "fArticole"}));
         QVERIFY(!fMenuIntrastat && !dmCon && !frmLogin && !fIntrastat && !fIntrastatDetalii && !fArticole);
+    }
+
+    // The data module's components come in their stored order.
+    void dataModuleCreatesItsComponentsInOrder()
+    {
+        TempHome home;
+        TdmCon module;
+        QStringList components;
+        for (QObject* child : module.children()) {
+            if (qobject_cast<PgConnection*>(child) || qobject_cast<PgQuery*>(child) || qobject_cast<PgCommand*>(child))
+                components << child->objectName();
+        }
+        QCOMPARE(components, (QStringList{"conVyk", "conVykMob", "dsEmitent", "dsAplicatieMob", "dsEu",
+                                          "dsAplicatieMobEmitent", "PgSQLInsertDocEmail", "o_gen_xml_efactura",
+                                          "dsOauth2Emitent", "conVykGen", "dsDataList"}));
     }
 };
 

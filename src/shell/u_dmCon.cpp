@@ -36,23 +36,22 @@ PgQuery* makeQuery(QObject* owner, const QString& name, PgConnection* connection
 TdmCon::TdmCon()
 {
     setObjectName(QStringLiteral("dmCon"));
-    createConnections();
+    const DeploymentSettings deployment = DeploymentSettings::load();
+    createConnections(deployment);
     createSignInQueries();
     createStyleSheet();
-    createUnusedComponents();
+    createGrantQuery();
+    createUnusedComponents(deployment);
 }
 
 TdmCon::~TdmCon() = default;
 
-void TdmCon::createConnections()
+void TdmCon::createConnections(const DeploymentSettings& deployment)
 {
-    const DeploymentSettings deployment = DeploymentSettings::load();
     conVyk = makeConnection(this, QStringLiteral("conVyk"), deployment.companyHost, 5432, QStringLiteral("vyk1"),
                             SslMode::smRequire, deployment.accountPassword);
     conVykMob = makeConnection(this, QStringLiteral("conVykMob"), deployment.directoryHost, deployment.directoryPort,
                                QStringLiteral("vyk_mob"), SslMode::smRequire, deployment.accountPassword);
-    conVykGen = makeConnection(this, QStringLiteral("conVykGen"), deployment.directoryHost, deployment.directoryPort,
-                               QStringLiteral("vyk_gen"), SslMode::smPrefer, deployment.accountPassword);
 }
 
 void TdmCon::createSignInQueries()
@@ -126,7 +125,10 @@ void TdmCon::createSignInQueries()
         "reg_comert_data|reg_comert_data_suc|data_incep_activitate R|data_gen_fact|data_denominare R|"
         "data_avans|data_lichidare|");
     dsEujas_ip = &dsEu->fieldByName(QStringLiteral("jas_ip"));
+}
 
+void TdmCon::createGrantQuery()
+{
     dsAplicatieMobEmitent = makeQuery(this, QStringLiteral("dsAplicatieMobEmitent"), conVyk,
                                       {"select *", "from aplicatie_mob_emitent", "where emitent = :pEmitent",
                                        "  and lower(aplicatie_mob) = lower(:pAplicatieMob)", ";"});
@@ -138,7 +140,7 @@ void TdmCon::createSignInQueries()
 }
 
 // Declared with their settings; nothing in the program opens or runs them yet.
-void TdmCon::createUnusedComponents()
+void TdmCon::createUnusedComponents(const DeploymentSettings& deployment)
 {
     const QString indent23(23, QLatin1Char(' '));
     const QString indent8(8, QLatin1Char(' '));
@@ -175,6 +177,8 @@ void TdmCon::createUnusedComponents()
     for (const char* name : {"cs", "at", "rt"})
         dsOauth2Emitent->addField({QString::fromLatin1(name), DataType::WideMemo, 0, false, true});
 
+    conVykGen = makeConnection(this, QStringLiteral("conVykGen"), deployment.directoryHost, deployment.directoryPort,
+                               QStringLiteral("vyk_gen"), SslMode::smPrefer, deployment.accountPassword);
     dsDataList = makeQuery(this, QStringLiteral("dsDataList"), conVyk, {"select * ", "from data_list", ";"});
     addFieldList(*dsDataList, DataType::Date, "data_incep R|data_sf|data_incep_f|data_sf_f|data_incep_bal|data_sf_bal|");
     addFieldList(*dsDataList, DataType::WideString, "moneda_raportare 3|");

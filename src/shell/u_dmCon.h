@@ -8,6 +8,7 @@ class PgConnection;
 class PgQuery;
 class PgCommand;
 class Field;
+struct DeploymentSettings;
 
 // The data module: the connections to the directory and company databases, the queries
 // of the sign-in, the shared grid style sheet and the sign-in values. It has no
@@ -49,10 +50,11 @@ public:
     QString glUserDocsPath;
 
 private:
-    void createConnections();
+    void createConnections(const DeploymentSettings& deployment);
     void createSignInQueries();
     void createStyleSheet();
-    void createUnusedComponents();
+    void createGrantQuery();
+    void createUnusedComponents(const DeploymentSettings& deployment);
 };
 
 extern TdmCon* dmCon;
