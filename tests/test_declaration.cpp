@@ -9,6 +9,7 @@
 #include "widgets/MonthPicker.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -211,12 +212,43 @@ private slots:
         QCOMPARE(forms->opened, QStringList{path});
     }
 
+    // Saving over an earlier declaration keeps its mode; a link stays and its file is rewritten.
+    void savingOverAnEarlierFileKeepsItsModeAndLink_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("file of mode 0600") << false;
+        QTest::newRow("symbolic link") << true;
+    }
+    void savingOverAnEarlierFileKeepsItsModeAndLink()
+    {
+        QFETCH(bool, throughLink);
+        const QString real = forms->documents() + "/real.xml";
+        QFile file(real);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        const QString target = throughLink ? forms->documents() + "/Intrastat.xml" : real;
+        if (throughLink)
+            QVERIFY(QFile::link("real.xml", target));
+        forms->saveAnswer = target;
+        QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+        QCOMPARE(forms->messages, QStringList());
+        QVERIFY(fileBytes(real) != "earlier");
+        QCOMPARE(QFileInfo(target).isSymLink(), throughLink);
+        QCOMPARE(QFile::permissions(real), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(fIntrastat->LabelPathSave->text(), target);
+    }
+
     void cancelledOrFailedSaveLeavesEverythingAsItWas()
     {
         sandbox::execute(db, "create table calls (p double precision)");
+        sandbox::execute(db, "create table failing (reason text)");
         sandbox::execute(db, "drop function o_gen_xml_intrastat(double precision)");
         sandbox::execute(db, "create function o_gen_xml_intrastat(p double precision) returns setof text"
-                             " language plpgsql as $$ begin insert into calls values (p); return next 'new'; end $$");
+                             " language plpgsql as $$ begin insert into calls values (p);"
+                             " if exists (select from failing) then raise exception 'no XML'; end if;"
+                             " return next 'new'; end $$");
         const QString earlier = forms->documents() + "/earlier.xml";
         QFile file(earlier);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -226,6 +258,15 @@ private slots:
         forms->saveAnswer = std::nullopt;
         QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
         QCOMPARE(sandbox::query(db, "select count(*) from calls").first().first(), "0");
+        // Before any save the label hands its empty text on.
+        QTest::mouseClick(fIntrastat->LabelPathSave, Qt::LeftButton);
+        QCOMPARE(forms->opened, QStringList{QString()});
+
+        const QString saved = forms->documents() + "/saved.xml";
+        forms->saveAnswer = saved;
+        QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(fIntrastat->LabelPathSave->text(), saved);
 
         // A folder in the file's place, and a folder that does not exist.
         QVERIFY(QDir().mkpath(forms->documents() + "/folder.xml"));
@@ -235,13 +276,20 @@ private slots:
             QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
             QCOMPARE(forms->messages.size(), 1);
             QVERIFY2(forms->messages.first().startsWith("Cannot create file \"" + target + "\". "), qPrintable(forms->messages.first()));
-            QCOMPARE(fIntrastat->LabelPathSave->text(), QString());
+            QCOMPARE(fIntrastat->LabelPathSave->text(), saved);
             QVERIFY(!fIntrastat->dsXML->active());
         }
+
+        // The function fails while the earlier file is the target.
+        sandbox::execute(db, "insert into failing values ('on')");
+        forms->messages.clear();
+        forms->saveAnswer = earlier;
+        QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+        QCOMPARE(forms->messages.size(), 1);
+        QVERIFY2(forms->messages.first().contains("no XML"), qPrintable(forms->messages.first()));
         QCOMPARE(fileBytes(earlier), QByteArray("kept"));
-        // Before any save the label hands its empty text on.
-        QTest::mouseClick(fIntrastat->LabelPathSave, Qt::LeftButton);
-        QCOMPARE(forms->opened, QStringList{QString()});
+        QCOMPARE(fIntrastat->LabelPathSave->text(), saved);
+        QVERIFY(!fIntrastat->dsXML->active());
     }
 
     void worksAgainAfterTheServerRestarted()
