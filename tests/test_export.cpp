@@ -1,4 +1,5 @@
 #include "db/PgQuery.h"
+#include "declaration/SavedFiles.h"
 #include "declaration/u_fIntrastat.h"
 #include "support/Sandbox.h"
 #include "support/SignedInForms.h"
@@ -35,27 +36,39 @@ private slots:
     void proposedNames_data()
     {
         QTest::addColumn<QString>("locale");
-        QTest::newRow("dots") << "ro_RO";
-        QTest::newRow("slashes") << "en_US";
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("dots") << "ro_RO" << QDate(2025, 5, 7) << "/IntrastatCentr_07.05.2025.xlsx";
+        // A "/" of the short date would make folders of the name.
+        QTest::newRow("slashes") << "en_US" << QDate(2025, 5, 7) << "/IntrastatCentr_5-7-25.xlsx";
+        QTest::newRow("slashes, two-digit month and day") << "en_US" << QDate(2024, 12, 31) << "/IntrastatCentr_12-31-24.xlsx";
+        QTest::newRow("dashes") << "sv_SE" << QDate(2025, 5, 7) << "/IntrastatCentr_2025-05-07.xlsx";
     }
 
     void proposedNames()
     {
         QFETCH(QString, locale);
+        QFETCH(QDate, day);
+        QFETCH(QString, name);
         QLocale::setDefault(QLocale(locale));
+        QCOMPARE(proposedExportName("/IntrastatCentr_", day), name);
+        // Both buttons propose today's name in the documents folder.
         forms->saveAnswer = std::nullopt;
         QTest::mouseClick(fIntrastat->cxButton3, Qt::LeftButton);
         QTest::mouseClick(fIntrastat->cxButton4, Qt::LeftButton);
-        // A "/" of the short date would make folders of the name.
-        const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat).replace('/', '-');
-        QCOMPARE(forms->proposed, QStringList({forms->documents() + "/IntrastatCentr_" + today + ".xlsx",
-                                               forms->documents() + "/IntrastatDet_" + today + ".xlsx"}));
+        QCOMPARE(forms->proposed, QStringList({forms->documents() + proposedExportName("/IntrastatCentr_", QDate::currentDate()),
+                                               forms->documents() + proposedExportName("/IntrastatDet_", QDate::currentDate())}));
         QCOMPARE(forms->filters, QStringList({"*.xlsx", "*.xlsx"}));
         QCOMPARE(forms->opened, QStringList());
     }
 
+    // The exports leave the path of the last XML file in the label.
     void bothGridsAreWrittenAndOpened()
     {
+        const QString xml = forms->documents() + "/declaratie.xml";
+        forms->saveAnswer = xml;
+        QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+        QCOMPARE(fIntrastat->LabelPathSave->text(), xml);
         fIntrastat->DateTimePicker1->setDate(QDate::currentDate());
         QTest::mouseClick(fIntrastat->cxButton1, Qt::LeftButton);
         QVERIFY(fIntrastat->dsIntrastatDet->recordCount() > 0);
@@ -67,7 +80,7 @@ private slots:
         QCOMPARE(forms->opened, QStringList({forms->documents() + "/centralizat.xlsx", forms->documents() + "/detaliat.xlsx"}));
         for (const QString& path : forms->opened)
             QVERIFY(QFile(path).size() > 0);
-        QCOMPARE(fIntrastat->LabelPathSave->text(), QString());
+        QCOMPARE(fIntrastat->LabelPathSave->text(), xml);
     }
 
     void anExportBeforeAnyDataStillWritesAWorkbook()

@@ -5,7 +5,6 @@
 #include "shell/ShellOpen.h"
 #include "workbook/GridWorkbookExport.h"
 
-#include <QDate>
 #include <QLabel>
 #include <QLocale>
 
@@ -14,12 +13,17 @@ QString GetCommonAppDataFolder()
     return commonAppDataFolder();
 }
 
-void ExportGridAndOpen(SaveDialog& dialog, DataGrid* grid, const QString& prefix, QLabel* pathLabel)
+QString proposedExportName(const QString& prefix, QDate day)
 {
     // A "/" in the locale's short date would turn the proposed name into folders.
-    const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat).replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString date = QLocale().toString(day, QLocale::ShortFormat).replace(QLatin1Char('/'), QLatin1Char('-'));
+    return prefix + date + QStringLiteral(".xlsx");
+}
+
+void ExportGridAndOpen(SaveDialog& dialog, DataGrid* grid, const QString& prefix, QLabel* pathLabel)
+{
     dialog.Filter = QStringLiteral("*.xlsx");
-    dialog.FileName = GetCommonAppDataFolder() + prefix + today + QStringLiteral(".xlsx");
+    dialog.FileName = GetCommonAppDataFolder() + proposedExportName(prefix, QDate::currentDate());
     if (!dialog.execute())
         return;
     // The workbook's name may differ from the confirmed one (its extension becomes

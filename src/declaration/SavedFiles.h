@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 
 class SaveDialog;
@@ -9,7 +10,11 @@ class QLabel;
 // when neither can be found.
 QString GetCommonAppDataFolder();
 
-// Proposes folder + prefix + today's short date + ".xlsx", lets the user confirm the name,
+// The name proposed for an export on the given day: prefix + the day in the locale's short
+// format, each "/" turned into "-" + ".xlsx".
+QString proposedExportName(const QString& prefix, QDate day);
+
+// Proposes folder + proposedExportName(prefix, today), lets the user confirm the name,
 // writes the grid's shown view to that workbook and opens it with its associated program;
 // the path label, when given, then shows the workbook's name. Cancel does nothing.
 // The prefix starts with "/", e.g. "/IntrastatCentr_".
