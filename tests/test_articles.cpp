@@ -8,8 +8,11 @@
 #include "widgets/ClickableLabel.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 // The article list against its own company database, driven through its grid.
@@ -67,6 +70,9 @@ private slots:
     void editedWeightIsWrittenWhenTheRowIsLeft()
     {
         addTwins("Zz twin");
+        // The hidden key tells the twins apart: the edit changes one row in place.
+        const QString byKey = "select id::text, greutate_neta::text from articol where articol = 'Zz twin' order by id";
+        const QList<QStringList> before = sandbox::query(db, byKey);
         reopen();
         const int row = grid->rowOf(Articol, "Zz twin");
         QVERIFY(row >= 0);
@@ -77,6 +83,11 @@ private slots:
         QCOMPARE(forms->messages, QStringList());
         QCOMPARE(rowsNamed("Zz twin"), QList<QStringList>({{"Zz twin", "0.123456789012345", "buc", QString()},
                                                           {"Zz twin", "1.5", "buc", QString()}}));
+        const QList<QStringList> after = sandbox::query(db, byKey);
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after[0][0], before[0][0]);
+        QCOMPARE(after[1][0], before[1][0]);
+        QVERIFY((after[0][1] == "1.5") != (after[1][1] == "1.5"));
         reopen();
         QCOMPARE(grid->cell(grid->rowOf(Articol, "Zz twin"), GrNeta).data(Qt::EditRole).toDouble(), 0.123456789012345);
     }
@@ -84,6 +95,8 @@ private slots:
     void deletingOneOfTwinsDeletesOnlyIt()
     {
         addTwins("Zz twin");
+        const QString keys = "select id::text from articol where articol = 'Zz twin' order by id";
+        const QList<QStringList> before = sandbox::query(db, keys);
         reopen();
         grid->focus(grid->rowOf(Articol, "Zz twin"), Articol);
         forms->confirmAnswer = false;
@@ -94,6 +107,8 @@ private slots:
         grid->key(Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(forms->messages, QStringList());
         QCOMPARE(rowsNamed("Zz twin").size(), 1);
+        // The other twin stays as it was, under its own key.
+        QVERIFY(before.contains(sandbox::query(db, keys).first()));
     }
 
     void newRowNeedsItsRequiredValues()
@@ -161,6 +176,8 @@ private slots:
 
     void exportWritesOpensAndShowsTheWorkbook()
     {
+        QLocale::setDefault(QLocale("en_US"));  // a short date with "/"
+        const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
         QCOMPARE(fArticole->LabelPathSave->text(), "LabelPathSave");
         forms->saveAnswer = std::nullopt;
         QTest::mouseClick(fArticole->ButtonExportExcel, Qt::LeftButton);
@@ -168,7 +185,8 @@ private slots:
         QCOMPARE(fArticole->LabelPathSave->text(), "LabelPathSave");
         QVERIFY(forms->proposed.first().startsWith(forms->documents() + "/FisaContAnalitic_"));
         QVERIFY(forms->proposed.first().endsWith(".xlsx"));
-        QVERIFY(!forms->proposed.first().section('/', -1).contains('/'));
+        // In the documents folder itself, whatever the locale's short date holds.
+        QCOMPARE(QFileInfo(forms->proposed.first()).path(), forms->documents());
         QCOMPARE(forms->filters, QStringList{"*.xlsx"});
 
         forms->saveAnswer = forms->documents() + "/Articole.csv";
