@@ -263,6 +263,7 @@ private slots:
         openGrid(fullOptions());
         view()->setNavigatorButton(NavigatorButton::Insert, false, true);
         view()->setNavigatorButton(NavigatorButton::Refresh, true, false);
+        view()->setNavigatorButton(NavigatorButton::Append, true, true);  // never shown, even when asked
         QVERIFY(button(NavigatorButton::Insert)->isHidden());
         QVERIFY(button(NavigatorButton::Append)->isHidden());
         QVERIFY(!button(NavigatorButton::Refresh)->isEnabled());

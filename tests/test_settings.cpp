@@ -58,8 +58,6 @@ private slots:
         QCOMPARE(view->model()->headerData(Phone, Qt::Horizontal).toString(), "Phone");
         QVERIFY(!view->navigatorButtonVisible(NavigatorButton::Insert));
         QVERIFY(!view->navigatorButtonVisible(NavigatorButton::Delete));
-        QVERIFY(!view->navigatorButtonVisible(NavigatorButton::Append));
-        QVERIFY(!view->navigatorButtonEnabled(NavigatorButton::Append));
         QVERIFY(view->navigatorButtonVisible(NavigatorButton::Post));
         QVERIFY(!view->options().filterRowVisible);
         QVERIFY(!view->options().groupByBoxVisible);
@@ -95,9 +93,12 @@ private slots:
         QCOMPARE(settings(), QList<QStringList>({{"Ion", "0722 111 222", QString()}, {"Ion", "1", QString()}}));
         // Delete without a button: the key, after a confirmation.
         grid->focus(0, LastName);
+        const QString deletedPhone = grid->cell(0, Phone).data().toString();
         grid->key(Qt::Key_Delete);
         QCOMPARE(forms->questions.size(), 1);
         QCOMPARE(settings().size(), 1);
+        // The other row remains.
+        QCOMPARE(settings(), QList<QStringList>({{"Ion", deletedPhone == "1" ? "0722 111 222" : "1", QString()}}));
     }
 
     void lineBreaksAndRefusedCodes()
