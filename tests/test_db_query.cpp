@@ -87,8 +87,8 @@ private slots:
 
     void valuesOfEveryKind()
     {
-        auto q = query("dsKinds", {"select * from kinds order by t nulls last"});
-        // Columns without a field are fetched but not kept; extra columns are no error.
+        // A column without a field ("extra") is no error and is not kept.
+        auto q = query("dsKinds", {"select *, 'not kept' as extra from kinds order by t nulls last"});
         q->addField({"t", DataType::WideString, 10});
         q->addField({"c", DataType::WideString, 4});
         q->addField({"m", DataType::WideMemo});
@@ -103,6 +103,8 @@ private slots:
         q->addField({"ts", DataType::DateTime});
         q->addField({"tm", DataType::DateTime});
         q->open();
+        QCOMPARE(q->fieldCount(), 13);
+        QVERIFY(!q->findField("extra"));
         QCOMPARE(q->recordCount(), 2);
         QCOMPARE(q->fieldByName("t").asString(), QString::fromUtf8("ăș€😀"));
         QCOMPARE(q->fieldByName("c").asString(), "ab  ");
