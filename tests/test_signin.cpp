@@ -79,9 +79,10 @@ private slots:
         QCOMPARE(dmCon->glDataBase, company.database);
         QCOMPARE(dmCon->glUserRol, "Rol test");
         QCOMPARE(dmCon->glEuPL, "Punct test");
-        QCOMPARE(dmCon->glJasProtocol, dmCon->glJasIP.contains("8080") ? "http" : "https");
         QCOMPARE(dmCon->glUserDocsPath, QString());
         QCOMPARE(frmLogin->Edit3->text(), QString());
+        QCOMPARE(dmCon->conVyk->server(), sandbox::host());
+        QCOMPARE(dmCon->conVyk->port(), sandbox::port());
         QCOMPARE(dmCon->conVyk->database(), company.database);
         QCOMPARE(dmCon->conVyk->sslMode(), SslMode::smPrefer);
         QVERIFY(!frmLogin->dsVykMobil->active());
@@ -94,6 +95,33 @@ private slots:
         QVERIFY(file.contains(company.name.toUtf8()));
         QVERIFY(file.contains("maria"));
         QVERIFY(!file.contains(QString::fromUtf8("parolă").toUtf8()));
+    }
+
+    // The report server's address comes from the company's eu row; port 8080 means plain http.
+    void reportServerFromTheCompany_data()
+    {
+        QTest::addColumn<QString>("jasIp");  // null: no eu row
+        QTest::addColumn<QString>("protocol");
+        QTest::newRow("port 8080") << "192.168.1.10:8080" << "http";
+        QTest::newRow("8080 inside a longer number") << "10.0.0.1:18080" << "http";
+        QTest::newRow("another port") << "jas.firma.ro:8443" << "https";
+        QTest::newRow("empty") << "" << "https";
+        QTest::newRow("no eu row") << QString() << "https";
+    }
+    void reportServerFromTheCompany()
+    {
+        QFETCH(QString, jasIp);
+        QFETCH(QString, protocol);
+        const SignInCompany company = makeSignInCompany(QString(), "maria", "secret", applicationTitle());
+        if (jasIp.isNull())
+            sandbox::execute(company.database, "delete from eu");
+        else
+            sandbox::execute(company.database, "update eu set jas_ip = $1", {jasIp});
+        const Attempt attempt = signIn(company.name, "maria", "secret");
+        QCOMPARE(attempt.messages, QStringList());
+        QCOMPARE(attempt.result, 1);
+        QCOMPARE(dmCon->glJasIP, jasIp.isNull() ? QString() : jasIp);
+        QCOMPARE(dmCon->glJasProtocol, protocol);
     }
 
     void failuresShowTheirMessage_data()
