@@ -14,6 +14,7 @@
 #include "widgets/MonthPicker.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +98,10 @@ private slots:
         // Both screens can be open beside the menu.
         QTest::mouseClick(fMenuIntrastat->Button1, Qt::LeftButton);
         QVERIFY(fArticole->isVisible() && fIntrastat->isVisible() && fMenuIntrastat->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), fArticole);
+        // The screen behind comes to the front again.
+        QTest::mouseClick(fMenuIntrastat->ButtonIntrastat, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::activeWindow(), fIntrastat);
         QCOMPARE(messages.join('|'), QString());
     }
 
