@@ -33,8 +33,8 @@ bool GridCollator::orders(const QLocale& locale)
 
 void GridCollator::appendKey(std::string& out, std::string_view utf8)
 {
-    if (utf16_.size() < utf8.size())
-        utf16_.resize(utf8.size());  // never more UTF-16 units than UTF-8 bytes
+    if (utf16_.size() <= utf8.size())
+        utf16_.resize(utf8.size() + 1);  // never more UTF-16 units than UTF-8 bytes
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(utf16_.data(), int32_t(utf16_.size()), &length, utf8.data(), int32_t(utf8.size()), 0xFFFD, nullptr, &status);
@@ -45,6 +45,8 @@ void GridCollator::appendKey(std::string& out, std::string_view utf8)
         out.resize(at + room);
         const auto* text = reinterpret_cast<const UChar*>(utf16_.data());
         const std::size_t needed = std::size_t(ucol_getSortKey(collator_, text, length, reinterpret_cast<uint8_t*>(out.data() + at), int32_t(room)));
+        if (needed == 0)
+            throw Exception(QStringLiteral("Cannot order the text \"%1\"").arg(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
         if (needed <= room) {
             out.resize(at + needed);
             return;
