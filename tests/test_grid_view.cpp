@@ -34,9 +34,9 @@ public:
 };
 
 // The grid as a user sees and drives it: style sheet colours and fonts, sorting by a
-// header click, grouping by dragging a header into the group-by box, the filter row
-// applied at each keystroke with its filter box, captions that do not fit cut at their end, the navigator and its info panel, the
-// filter dialog, and Enter moving to the next cell.
+// header click, captions that do not fit cut at their end, grouping by dragging a header
+// into the group-by box, the filter row applied at each keystroke with its filter box,
+// the navigator and its info panel, the filter dialog, and Enter moving to the next cell.
 class GridViewTest : public QObject {
     Q_OBJECT
 
