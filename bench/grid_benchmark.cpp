@@ -12,11 +12,15 @@
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
 #include "grid/GridHeader.h"
+#include "grid/GridTextKeys.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
 #include <libpq-fe.h>
+#include <malloc.h>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +141,7 @@ void filter()
 // of a text column); the later runs reuse them.
 void order(const std::string& columnName, bool group)
 {
+    QLocale::setDefault(QLocale::c());
     Loaded grid;
     grid.query->open();
     const int column = bench::columnIndex(columnName.c_str());
@@ -201,6 +206,100 @@ void order(const std::string& columnName, bool group)
     report("display_rows", grid.controller.rowCount());
 }
 
+// Bytes taken from the heap, mapped blocks included.
+double heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// Sorting or grouping a text column in Romanian. The bare baseline: the collator's sort
+// key of every value, held as strings, and std::stable_sort of the row indices by those
+// keys (memcmp), timed together (best of 3); then std::stable_sort alone on the extracted
+// keys (best of 5). The grid's first run makes its own keys, the later ones reuse them.
+// The keys' memory is what they take from the heap: the baseline's strings against the
+// grid's copy of the column's keys.
+void orderInRomanian(const std::string& columnName, bool group)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ro_RO")));
+    Loaded grid;
+    grid.query->open();
+    const int column = bench::columnIndex(columnName.c_str());
+    const ColumnStore& values = grid.query->column(column);
+    const std::size_t n = values.size();
+
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("ro_RO", &status);
+    if (U_FAILURE(status))
+        throw Exception(QStringLiteral("no Romanian collator"));
+    ucol_setStrength(collator, UCOL_SECONDARY);
+    std::vector<UChar> utf16;
+    std::vector<std::uint8_t> key(4096);
+    std::vector<int> rows(n);
+    const auto byKey = [](const std::vector<std::string>& keys) {
+        return [&keys](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; };
+    };
+    double bareFirst = 1e9;
+    double bareKeyBytes = 0;
+    std::vector<std::string> keys;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::string>().swap(keys);
+        const double heapBefore = heapBytes();
+        const auto start = Clock::now();
+        keys.resize(n);
+        for (std::size_t r = 0; r < n; ++r) {
+            const std::string_view v = values.utf8(r);
+            utf16.resize(v.size() + 1);
+            std::int32_t length = 0;
+            UErrorCode convert = U_ZERO_ERROR;
+            u_strFromUTF8WithSub(utf16.data(), std::int32_t(utf16.size()), &length, v.data(), std::int32_t(v.size()), 0xFFFD, nullptr, &convert);
+            const std::int32_t size = ucol_getSortKey(collator, utf16.data(), length, key.data(), std::int32_t(key.size()));
+            keys[r].assign(reinterpret_cast<const char*>(key.data()), std::size_t(size) - 1);
+        }
+        std::iota(rows.begin(), rows.end(), 0);
+        std::stable_sort(rows.begin(), rows.end(), byKey(keys));
+        bareFirst = std::min(bareFirst, secondsSince(start));
+        bareKeyBytes = heapBytes() - heapBefore;
+    }
+    ucol_close(collator);
+    double bare = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        std::iota(rows.begin(), rows.end(), 0);
+        const auto start = Clock::now();
+        std::stable_sort(rows.begin(), rows.end(), byKey(keys));
+        bare = std::min(bare, secondsSince(start));
+    }
+    std::vector<std::string>().swap(keys);
+    std::vector<int>().swap(rows);
+
+    const double heapBefore = heapBytes();
+    const auto gridKeys = std::make_unique<GridTextKeys>(values, GridTextKeys::Form::Collated);
+    const double gridKeyBytes = heapBytes() - heapBefore;
+
+    const auto run = [&] {
+        const auto start = Clock::now();
+        if (group)
+            grid.controller.setGroupColumns({column});
+        else
+            grid.controller.setSort(column, Qt::AscendingOrder);
+        return secondsSince(start);
+    };
+    report("grid_first", run());
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        if (group)
+            grid.controller.setGroupColumns({});
+        else
+            grid.controller.setSort(-1, Qt::AscendingOrder);
+        best = std::min(best, run());
+    }
+    report("grid_best", best);
+    report("bare_first", bareFirst);
+    report("bare", bare);
+    report("bare_key_mb", bareKeyBytes / 1048576.0);
+    report("grid_key_mb", gridKeyBytes / 1048576.0);
+}
+
 // The widget over `limit` rows (0: all): painting at the top, in the middle and at the
 // end, and a keystroke in the filter row with the repaint after it.
 void view(int argc, char** argv, int limit)
@@ -255,6 +354,8 @@ int runChild(int argc, char** argv)
         filter();
     else if (mode == "sort" || mode == "group")
         order(argv[3], mode == "group");
+    else if (mode == "sort-ro" || mode == "group-ro")
+        orderInRomanian(argv[3], mode == "group-ro");
     else if (mode == "view")
         view(argc, argv, std::atoi(argv[3]));
     return 0;
@@ -356,6 +457,32 @@ void printOrder()
     }
 }
 
+void printOrderInRomanian()
+{
+    std::printf("\n### Sorting and grouping in Romanian (`ro_RO`, best of 3 processes)\n\n");
+    std::printf("| operation | column | bare: sort keys + std::stable_sort (best of 3) | grid, first run (makes its keys) | ratio | target "
+                "| std::stable_sort on extracted keys (best of 5) | grid, best of 5 | ratio | target "
+                "| keys: bare | keys: grid |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const char* operation : {"sort-ro", "group-ro"}) {
+        for (const char* column : {"articol", "partener"}) {
+            // A first run happens once per process: the best of three processes.
+            Measurement m = measure({operation, column});
+            for (int round = 1; round < 3; ++round) {
+                const Measurement again = measure({operation, column});
+                for (auto& [name, value] : m.values)
+                    value = std::min(value, again.values.at(name));
+            }
+            const double bareFirst = m.values.at("bare_first");
+            const double bare = m.values.at("bare");
+            std::printf("| %s | %s | %.0f ms | %.0f ms | %.2f | at most 1.3 | %.0f ms | %.0f ms | %.2f | at most 3 | %.1f MB | %.1f MB |\n",
+                        std::string(operation).substr(0, std::strlen(operation) - 3).c_str(), column, 1e3 * bareFirst,
+                        1e3 * m.values.at("grid_first"), m.values.at("grid_first") / bareFirst, 1e3 * bare,
+                        1e3 * m.values.at("grid_best"), m.values.at("grid_best") / bare, m.values.at("bare_key_mb"),
+                        m.values.at("grid_key_mb"));
+        }
+    }
+}
+
 void printView()
 {
     const Measurement small = measure({"view", "1000"});
@@ -379,6 +506,7 @@ int main(int argc, char** argv)
         printLoad();
         printFilter();
         printOrder();
+        printOrderInRomanian();
         printView();
         return 0;
     } catch (const Exception& e) {

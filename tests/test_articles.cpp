@@ -1,6 +1,7 @@
 #include "articles/u_fArticole.h"
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
+#include "grid/GridHeader.h"
 #include "grid/GridTableView.h"
 #include "support/GridDriver.h"
 #include "support/Sandbox.h"
@@ -65,6 +66,28 @@ private slots:
         QCOMPARE(grid->cell(0, Articol).data().toString(), first.first().first());
         QCOMPARE(fArticole->cxGrid1DBTableView1->model()->headerData(CapacitateL, Qt::Horizontal).toString(), "CapacitateL");
         QCOMPARE(forms->messages, QStringList());
+    }
+
+    // In Romanian, Ș follows S and precedes T.
+    void aClickOnTheArticleHeaderSortsInTheUsersLanguage()
+    {
+        for (const char* name : {"Zmeura", "Ștergător", "Sare", "Tei", "Ardei"})
+            sandbox::execute(db, "insert into articol (articol, da_nu_stocabil, um) values ($1, true, 'buc')", {QString::fromUtf8(name)});
+        reopen();
+        const QLocale before;
+        QLocale::setDefault(QLocale("ro_RO"));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        GridHeader* header = fArticole->cxGrid1DBTableView1->gridHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(Articol) + header->sectionSize(Articol) / 2, header->labelHeight() / 2));
+        const QStringList names{"Ardei", "Sare", "Ștergător", "Tei", "Zmeura"};
+        QStringList sorted;
+        for (int row = 0; row < fArticole->cxGrid1DBTableView1->model()->rowCount(); ++row) {
+            const QString name = grid->cell(row, Articol).data().toString();
+            if (names.contains(name))
+                sorted << name;
+        }
+        QCOMPARE(sorted, names);
     }
 
     void editedWeightIsWrittenWhenTheRowIsLeft()

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-// The filter of a grid view: text is found literally and without regard to case,
-// numbers and dates compare with an optional operator, nulls pass no condition, and
-// several conditions must all hold.
+// The filter of a grid view: plain text is found literally and without regard to case,
+// "%" and "_" make a pattern for the whole value, numbers and dates compare with an
+// optional operator, nulls pass no condition, and several conditions must all hold.
 class GridFilterTest : public QObject {
     Q_OBJECT
 
@@ -92,8 +92,6 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("percent") << "%" << QStringList{"100% pure"};
-        QTest::newRow("underscore") << "_" << QStringList{"a_b"};
         QTest::newRow("star") << "*" << QStringList{"star*"};
         QTest::newRow("bracket") << "[" << QStringList{"[x]"};
         QTest::newRow("backslash") << "\\" << QStringList{"back\\slash"};
@@ -119,6 +117,63 @@ private slots:
         controller->setFilterText(column("name"), typed);
         QTEST(shown(), "rows");
         QVERIFY(controller->filtered());
+    }
+
+    void wildcardsMatchTheWholeValue_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("start") << "sta%" << QStringList{"star*", "sta"};
+        QTest::newRow("start, not inside") << "tar%" << QStringList{};
+        QTest::newRow("end") << "%com" << QStringList{"dot.com", "dotXcom"};
+        QTest::newRow("end, not inside") << "%pur" << QStringList{};
+        QTest::newRow("middle") << "a%b" << QStringList{"a_b", "axb", "a+b", "aab", "a|b"};
+        QTest::newRow("one character") << "dot_com" << QStringList{"dot.com", "dotXcom"};
+        QTest::newRow("one character only") << "_" << QStringList{"x"};
+        QTest::newRow("one letter beyond ASCII") << "_la m%" << QStringList{"Ăla mare", "ăla mic"};
+        QTest::newRow("any text, never null") << "%" << names();
+        QTest::newRow("case ignored") << "mixed%" << QStringList{"MIXED case"};
+        QTest::newRow("special characters stay literal") << "%$" << QStringList{"end$"};
+        QTest::newRow("plain text anywhere") << "PURE" << QStringList{"100% pure", "100 pure"};
+    }
+
+    void wildcardsMatchTheWholeValue()
+    {
+        QFETCH(QString, typed);
+        controller->setFilterText(column("name"), typed);
+        QTEST(shown(), "rows");
+    }
+
+    // Capitals with diacritics fold like any other letter, both ways.
+    void lettersBeyondAsciiFoldBothWays_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("small finds capital") << "ș" << QStringList{"Ștergător", "ștampilă"};
+        QTest::newRow("capital finds small") << "Ș" << QStringList{"Ștergător", "ștampilă"};
+        QTest::newRow("inside a word") << "ț" << QStringList{"Țară", "ÎNGHEȚATĂ"};
+        QTest::newRow("whole word") << "înghețată" << QStringList{"ÎNGHEȚATĂ"};
+        QTest::newRow("pattern") << "%Ă" << QStringList{"ștampilă", "Țară", "ÎNGHEȚATĂ"};
+    }
+
+    void lettersBeyondAsciiFoldBothWays()
+    {
+        QFETCH(QString, typed);
+        sandbox::execute(db, "create table if not exists ro_words as select * from"
+                             " unnest(array['Ștergător', 'ștampilă', 'Țară', 'ÎNGHEȚATĂ', 'sare']) with ordinality as w(word, id)");
+        PgQuery words("dsWords");
+        words.setConnection(connection.get());
+        words.setSQL({"select word from ro_words order by id"});
+        words.addField({"word", DataType::WideMemo});
+        GridViewController view;
+        view.setDataSet(&words);
+        view.addColumn({"viewword", "word", QString(), 0});
+        words.open();
+        view.setFilterText(0, typed);
+        QStringList rows;
+        for (int r = 0; r < view.rowCount(); ++r)
+            rows << view.displayText(view.row(r).dataRow, 0);
+        QTEST(rows, "rows");
     }
 
     void eachKeystrokeNarrowsAndWideningRestores()

@@ -142,6 +142,109 @@ private slots:
         QCOMPARE(ids, expected);
     }
 
+    // Letters with diacritics take their place in the user's language; the C locale
+    // keeps the byte order of the case-folded text.
+    void textOrdersAsTheLanguageDoes_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("Romanian")
+            << "ro_RO" << false << int(Qt::AscendingOrder)
+            << QStringList{"Acadea", "Ardei", "Ață", "Ăla", "Iaurt", "Înghețată", "Mac", "Măr", "Mâine",
+                           "Sare", "SARE", "Ștergător", "Tei", "tei", "țelină", "Zmeura"};
+        QTest::newRow("Romanian descending")
+            << "ro_RO" << false << int(Qt::DescendingOrder)
+            << QStringList{"Zmeura", "țelină", "Tei", "tei", "Ștergător", "Sare", "SARE", "Mâine", "Măr", "Mac",
+                           "Înghețată", "Iaurt", "Ăla", "Ață", "Ardei", "Acadea"};
+        QTest::newRow("Romanian groups")
+            << "ro_RO" << true << int(Qt::AscendingOrder)
+            << QStringList{"word: Acadea (1 row)", "word: Ardei (1 row)", "word: Ață (1 row)", "word: Ăla (1 row)",
+                           "word: Iaurt (1 row)", "word: Înghețată (1 row)", "word: Mac (1 row)", "word: Măr (1 row)",
+                           "word: Mâine (1 row)", "word: Sare (2 rows)", "word: Ștergător (1 row)", "word: Tei (2 rows)",
+                           "word: țelină (1 row)", "word: Zmeura (1 row)"};
+        QTest::newRow("C")
+            << "C" << false << int(Qt::AscendingOrder)
+            << QStringList{"Acadea", "Ardei", "Ață", "Iaurt", "Mac", "Mâine", "Măr", "Sare", "SARE", "Tei", "tei",
+                           "Zmeura", "Înghețată", "Ăla", "Ștergător", "țelină"};
+        QTest::newRow("C groups")
+            << "C" << true << int(Qt::AscendingOrder)
+            << QStringList{"word: Acadea (1 row)", "word: Ardei (1 row)", "word: Ață (1 row)", "word: Iaurt (1 row)",
+                           "word: Mac (1 row)", "word: Mâine (1 row)", "word: Măr (1 row)", "word: Sare (2 rows)",
+                           "word: Tei (2 rows)", "word: Zmeura (1 row)", "word: Înghețată (1 row)", "word: Ăla (1 row)",
+                           "word: Ștergător (1 row)", "word: țelină (1 row)"};
+    }
+
+    void textOrdersAsTheLanguageDoes()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, group);
+        QFETCH(int, order);
+        sandbox::execute(db, "create table if not exists words as select * from unnest(array['Zmeura', 'Ștergător', 'Sare', 'Tei',"
+                             " 'Ardei', 'țelină', 'Înghețată', 'Iaurt', 'Ață', 'SARE', 'tei', 'Acadea', 'Ăla', 'Mac', 'Măr', 'Mâine'])"
+                             " with ordinality as w(word, id)");
+        QLocale::setDefault(QLocale(locale));
+        PgQuery words("dsWords");
+        words.setConnection(connection.get());
+        words.setSQL({"select word from words order by id"});
+        words.addField({"word", DataType::WideMemo});
+        GridViewController view;
+        view.setDataSet(&words);
+        view.addColumn({"viewword", "word", QString(), 0});
+        words.open();
+        if (group)
+            view.setGroupColumns({0});
+        else
+            view.setSort(0, Qt::SortOrder(order));
+        QStringList rows;
+        for (int r = 0; r < view.rowCount(); ++r)
+            rows << (view.row(r).isGroup ? view.groupRowText(r) : view.displayText(view.row(r).dataRow, 0));
+        QLocale::setDefault(QLocale::c());
+        QTEST(rows, "rows");
+    }
+
+    // Thousands of Romanian words in upper, lower and mixed case take the radix path;
+    // the server's ICU collation that ignores case is the reference.
+    void manyRowsSortLikeTheServerInRomanian_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("ascending") << int(Qt::AscendingOrder);
+        QTest::newRow("descending") << int(Qt::DescendingOrder);
+    }
+
+    void manyRowsSortLikeTheServerInRomanian()
+    {
+        QFETCH(int, order);
+        sandbox::execute(db, "create collation if not exists ro_no_case (provider = icu, locale = 'ro-u-ks-level2', deterministic = false)");
+        sandbox::execute(db, "create table if not exists many_words as select g as id,"
+                             " case when g % 97 = 0 then null else (array['Țară ', 'ȚARĂ ', 'țară ', 'Sare ', 'șa ', 'Îmi ', 'ac ', 'Ăla '])[1 + g % 8]"
+                             "   || lpad(((g / 8 * 31) % 500)::text, 4, '0') || (array['', ' ă', ' Â', ' a'])[1 + g / 8 % 4] end as word"
+                             " from generate_series(0, 9999) g");
+        QLocale::setDefault(QLocale("ro_RO"));
+        PgQuery many("dsManyWords");
+        many.setConnection(connection.get());
+        many.setSQL({"select id, word from many_words order by id"});
+        many.addField({"id", DataType::Integer});
+        many.addField({"word", DataType::WideMemo});
+        GridViewController view;
+        view.setDataSet(&many);
+        for (const char* f : {"id", "word"})
+            view.addColumn({QStringLiteral("view") + f, f, QString(), 0});
+        many.open();
+        view.setSort(1, Qt::SortOrder(order));
+        QLocale::setDefault(QLocale::c());
+        QStringList ids;
+        for (int r = 0; r < view.rowCount(); ++r)
+            ids << view.displayText(view.row(r).dataRow, 0);
+        const QString direction = order == Qt::AscendingOrder ? "word is not null, word collate ro_no_case, id"
+                                                              : "word is null, word collate ro_no_case desc, id";
+        QStringList expected;
+        for (const QStringList& row : sandbox::query(db, "select id from many_words order by " + direction))
+            expected << row.first();
+        QCOMPARE(ids, expected);
+    }
+
     void groupsStartCollapsedAndExpandOneByOne()
     {
         controller->setGroupColumns({Category});

@@ -13,14 +13,30 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QScopeGuard>
+#include <QStyleOptionHeader>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+// Keeps the last header label that each section hands to the style.
+class LabelRecorder : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+    {
+        if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option); header && element == CE_HeaderLabel)
+            labels.insert(header->section, *header);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable QMap<int, QStyleOptionHeader> labels;
+};
+
 // The grid as a user sees and drives it: style sheet colours and fonts, sorting by a
-// header click, grouping by dragging a header into the group-by box, the filter row
-// applied at each keystroke with its filter box, the navigator and its info panel, the
-// filter dialog, and Enter moving to the next cell.
+// header click, captions that do not fit cut at their end, grouping by dragging a header
+// into the group-by box, the filter row applied at each keystroke with its filter box,
+// the navigator and its info panel, the filter dialog, and Enter moving to the next cell.
 class GridViewTest : public QObject {
     Q_OBJECT
 
@@ -186,6 +202,23 @@ private slots:
         QCOMPARE(controller()->column(Name).width, 190);
         QVERIFY(controller()->groupColumns().isEmpty());
         QCOMPARE(controller()->sortColumn(), -1);  // a resize is no click
+    }
+
+    // A caption narrower than its column reads from its start, cut at its end with "…";
+    // one that fits stays whole. Seen as the header hands each label to the style.
+    void aNarrowHeaderShowsTheStartOfItsCaption()
+    {
+        openGrid(fullOptions());
+        LabelRecorder recorder;
+        header()->setStyle(&recorder);
+        const auto restore = qScopeGuard([&] { header()->setStyle(nullptr); });
+        header()->resizeSection(Price, 32);
+        header()->viewport()->repaint();
+        QCOMPARE(recorder.labels.value(Name).text, "Name");
+        const QStyleOptionHeader price = recorder.labels.value(Price);
+        QVERIFY2(price.text.startsWith("Pr") && price.text.endsWith(u'…'), qPrintable(price.text));
+        QVERIFY(QFontMetrics(*sheet.styles.Header.font).horizontalAdvance(price.text) <= price.rect.width());
+        QCOMPARE(price.textAlignment, Qt::AlignLeft | Qt::AlignVCenter);
     }
 
     void draggingHeadersGroupsUngroupsAndMovesColumns()

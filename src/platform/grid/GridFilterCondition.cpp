@@ -1,6 +1,7 @@
 #include "grid/GridFilterCondition.h"
 
 #include "db/ColumnStore.h"
+#include "grid/GridLikePattern.h"
 #include "grid/GridTextKeys.h"
 #include "grid/GridValueText.h"
 
@@ -81,6 +82,7 @@ GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass
         const QByteArray utf8 = text.toUtf8();
         const std::string_view raw(utf8.constData(), std::size_t(utf8.size()));
         c.needle_ = caseInsensitive ? foldCase(raw) : std::string(raw);
+        c.pattern_ = gridlike::hasWildcard(c.needle_);
         c.active_ = !c.needle_.empty();
         return c;
     }
@@ -140,7 +142,7 @@ GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass
 QString GridFilterCondition::describe(const QString& header) const
 {
     if (storage_ == StorageClass::Text)
-        return header + QStringLiteral(" contains '") + value_ + QLatin1Char('\'');
+        return header + (pattern_ ? QStringLiteral(" like '") : QStringLiteral(" contains '")) + value_ + QLatin1Char('\'');
     return header + QLatin1Char(' ') + operatorText(op_) + QLatin1Char(' ') + value_;
 }
 
@@ -164,7 +166,10 @@ void GridFilterCondition::apply(const ColumnStore& column, const GridTextKeys* k
     }
     switch (storage_) {
     case StorageClass::Text:
-        keys->keepContaining(needle_, pass);
+        if (pattern_)
+            keepWhere(column, pass, [&](std::size_t row) { return gridlike::matches(keys->value(row), needle_); });
+        else
+            keys->keepContaining(needle_, pass);
         break;
     case StorageClass::Float:
         keepWhere(column, pass, [&](std::size_t row) {
@@ -210,6 +215,7 @@ QString GridFilterCondition::placeholder(StorageClass storage)
 QString GridFilterCondition::hint(StorageClass storage)
 {
     if (storage == StorageClass::Text)
-        return QStringLiteral("Shows the rows that contain the typed text.");
+        return QStringLiteral("Shows the rows that contain the typed text; with % (any run of characters) or _ (one character), "
+                              "the rows whose whole value matches it.");
     return QStringLiteral("Shows the rows equal to the typed value; start with =, <>, <, <=, > or >= to compare.");
 }

@@ -11,8 +11,9 @@ class ColumnStore;
 class GridTextKeys;
 
 // One column's filter condition, read from what the user typed. Text columns keep the
-// rows whose value contains the typed text, taken literally; numbers and dates compare
-// with an optional leading operator (=, <>, <, <=, >, >=), equality by default.
+// rows whose value contains the typed text or, when it holds "%" or "_", whose whole
+// value matches it as a LIKE pattern; numbers and dates compare with an optional leading
+// operator (=, <>, <, <=, >, >=), equality by default.
 class GridFilterCondition {
 public:
     enum class Op { Contains, Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
@@ -44,6 +45,7 @@ private:
     bool valid_ = true;
     QString value_;            // as typed, after the operator
     std::string needle_;       // text: the UTF-8 to look for
+    bool pattern_ = false;     // text: needle_ is a LIKE pattern
     double number_ = 0;        // Integer, Float
     std::int64_t msecs_ = 0;   // Date, DateTime
     bool dayOnly_ = false;     // DateTime compared by day

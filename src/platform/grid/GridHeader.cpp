@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 
 GridHeader::GridHeader(GridTableView* view) : QHeaderView(Qt::Horizontal, view), view_(view)
 {
@@ -59,6 +60,18 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     QRect label = rect;
     label.setHeight(labelHeight());
     QHeaderView::paintSection(painter, label, logicalIndex);
+}
+
+// A caption that does not fit reads from its start, cut at its end with an ellipsis.
+void GridHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    option->rect = QRect(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), labelHeight());
+    const QVariant font = model()->headerData(logicalIndex, orientation(), Qt::FontRole);
+    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : this->font());
+    const int width = style()->subElementRect(QStyle::SE_HeaderLabel, option, this).width();
+    option->text = metrics.elidedText(option->text, Qt::ElideRight, width);
+    option->textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 void GridHeader::setFilterRowVisible(bool visible)

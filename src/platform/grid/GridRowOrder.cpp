@@ -112,7 +112,7 @@ std::uint64_t GridSortKey::numberKey(int row, std::size_t textOffset) const
     case StorageClass::DateTime:
         return std::uint64_t(column_.integer(r)) ^ kSignBit;
     case StorageClass::Text:
-        return folded_->prefix(r, textOffset);
+        return texts_->prefix(r, textOffset);
     }
     return 0;
 }
@@ -137,7 +137,7 @@ void GridSortKey::stableSort(std::vector<int>& rows, bool ascending) const
 
     // Texts are keyed by the eight bytes after the prefix they all share.
     const bool text = column_.storage() == StorageClass::Text;
-    const std::size_t shared = text ? sharedPrefixLength(*folded_, values) : 0;
+    const std::size_t shared = text ? sharedPrefixLength(*texts_, values) : 0;
     // Descending: the complement orders the other way and keeps equal values in order.
     const std::uint64_t flip = ascending ? 0 : ~std::uint64_t(0);
     std::vector<std::uint64_t> keys(values.size());
@@ -145,7 +145,7 @@ void GridSortKey::stableSort(std::vector<int>& rows, bool ascending) const
         keys[i] = numberKey(values[i], shared) ^ flip;
     radixSort(keys, values);
     if (text)
-        orderEqualKeys(*folded_, keys, values, shared + 8, ascending);
+        orderEqualKeys(*texts_, keys, values, shared + 8, ascending);
 
     if (nulls.empty()) {
         rows.swap(values);
@@ -167,7 +167,7 @@ bool GridSortKey::equal(int a, int b) const
     if (nullA || column_.isNull(y))
         return nullA == column_.isNull(y);
     switch (column_.storage()) {
-    case StorageClass::Text: return folded_->value(x) == folded_->value(y);
+    case StorageClass::Text: return texts_->value(x) == texts_->value(y);
     case StorageClass::Float: return column_.real(x) == column_.real(y) || (std::isnan(column_.real(x)) && std::isnan(column_.real(y)));
     case StorageClass::Boolean: return column_.boolean(x) == column_.boolean(y);
     default: return column_.integer(x) == column_.integer(y);
@@ -180,7 +180,7 @@ void GridSortKey::appendIdentity(std::string& out, int row) const
         out.push_back('n');
     } else if (column_.storage() == StorageClass::Text) {
         out.push_back('t');
-        out.append(folded_->value(std::size_t(row)));
+        out.append(texts_->value(std::size_t(row)));
     } else {
         out.push_back('k');
         const std::uint64_t key = numberKey(row);

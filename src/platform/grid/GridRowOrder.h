@@ -7,10 +7,11 @@ class ColumnStore;
 class GridTextKeys;
 
 // How the values of one field order and group: from the stored column, and for text
-// from its case-folded copy, so that letter case neither orders nor splits groups.
+// from a copy whose bytes order like the texts (case-folded, or the language's sort
+// keys), so that letter case neither orders nor splits groups.
 class GridSortKey {
 public:
-    GridSortKey(const ColumnStore& column, const GridTextKeys* folded) : column_(column), folded_(folded) {}
+    GridSortKey(const ColumnStore& column, const GridTextKeys* texts) : column_(column), texts_(texts) {}
 
     // Sorts `rows` stably; nulls come first when ascending, last when descending.
     void stableSort(std::vector<int>& rows, bool ascending) const;
@@ -23,7 +24,7 @@ private:
     std::uint64_t numberKey(int row, std::size_t textOffset = 0) const;
 
     const ColumnStore& column_;
-    const GridTextKeys* folded_;
+    const GridTextKeys* texts_;
 };
 
 // A group row: the rows [begin, end) of the ordered rows that share the values of the

@@ -1,11 +1,13 @@
 #include "grid/GridTextKeys.h"
 
 #include "db/ColumnStore.h"
+#include "grid/GridCollator.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 bool isAscii(std::string_view text)
@@ -41,23 +43,37 @@ std::string foldCase(std::string_view utf8)
     return out;
 }
 
-GridTextKeys::GridTextKeys(const ColumnStore& column, bool folded)
+GridTextKeys::GridTextKeys(const ColumnStore& column, Form form)
 {
     const std::size_t n = column.size();
     starts_.reserve(n + 1);
     std::size_t bytes = n;
     for (std::size_t row = 0; row < n; ++row)
         bytes += column.utf8(row).size();
+    std::optional<GridCollator> collator;
+    if (form == Form::Collated) {
+        collator.emplace(QLocale().collation());
+        bytes += 2 * n;  // a key's level separator and its accents
+    }
     bytes_.reserve(bytes);
     for (std::size_t row = 0; row < n; ++row) {
         starts_.push_back(bytes_.size());
-        if (folded)
-            appendFolded(bytes_, column.utf8(row));
-        else
+        switch (form) {
+        case Form::Stored:
             bytes_.append(column.utf8(row));
-        bytes_.push_back('\0');
+            bytes_.push_back('\0');
+            break;
+        case Form::Folded:
+            appendFolded(bytes_, column.utf8(row));
+            bytes_.push_back('\0');
+            break;
+        case Form::Collated:
+            collator->appendKey(bytes_, column.utf8(row));
+            break;
+        }
     }
     starts_.push_back(bytes_.size());
+    bytes_.shrink_to_fit();  // kept as long as the rows
 }
 
 std::uint64_t GridTextKeys::prefix(std::size_t row, std::size_t offset) const

@@ -10,11 +10,16 @@ class ColumnStore;
 std::string foldCase(std::string_view utf8);
 
 // A copy of a text column made once for filtering, sorting and grouping: the values in
-// row order (case-folded, or as stored), each followed by a NUL byte, so that one byte
-// search over the whole buffer finds every row that contains a text.
+// row order, each followed by a NUL byte, so that one byte search over the whole buffer
+// finds every row that contains a text.
 class GridTextKeys {
 public:
-    GridTextKeys(const ColumnStore& column, bool folded);
+    enum class Form {
+        Stored,
+        Folded,    // case-folded
+        Collated,  // the sort keys of the user's language (GridCollator)
+    };
+    GridTextKeys(const ColumnStore& column, Form form);
 
     std::size_t rows() const { return starts_.size() - 1; }
     std::string_view value(std::size_t row) const

@@ -1,20 +1,20 @@
 #include "grid/GridViewController.h"
 
 #include "db/PgQuery.h"
+#include "grid/GridCollator.h"
 #include "grid/GridFilterCondition.h"
 #include "grid/GridRowOrder.h"
 #include "grid/GridTextKeys.h"
 #include "grid/GridValueText.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <set>
 
 struct GridViewController::Impl {
-    struct FieldKeys {
-        std::unique_ptr<GridTextKeys> folded;
-        std::unique_ptr<GridTextKeys> raw;
-    };
+    // One text copy per form of GridTextKeys.
+    using FieldKeys = std::array<std::unique_ptr<GridTextKeys>, 3>;
 
     // What the user asked for.
     std::vector<QString> filterTexts;  // per column
@@ -41,12 +41,11 @@ struct GridViewController::Impl {
     mutable std::vector<int> numberOf;
     mutable bool inverseValid = false;
 
-    const GridTextKeys& textKeys(const PgQuery& query, int field, bool folded)
+    const GridTextKeys& textKeys(const PgQuery& query, int field, GridTextKeys::Form form)
     {
-        FieldKeys& k = keys[std::size_t(field)];
-        std::unique_ptr<GridTextKeys>& slot = folded ? k.folded : k.raw;
+        std::unique_ptr<GridTextKeys>& slot = keys[std::size_t(field)][std::size_t(form)];
         if (!slot)
-            slot = std::make_unique<GridTextKeys>(query.column(field), folded);
+            slot = std::make_unique<GridTextKeys>(query.column(field), form);
         return *slot;
     }
 };
@@ -241,12 +240,8 @@ void GridViewController::setExpanded(int displayRow, bool expanded)
         return;
     const GridGroup& g = impl_->groups[std::size_t(-impl_->display[std::size_t(displayRow)] - 1)];
     std::string path;
-    for (int level = 0; level <= g.level; ++level) {
-        const int field = column(impl_->activeGroups[std::size_t(level)]).fieldIndex;
-        const ColumnStore& store = query_->column(field);
-        const GridTextKeys* folded = store.storage() == StorageClass::Text ? &impl_->textKeys(*query_, field, true) : nullptr;
-        GridSortKey(store, folded).appendIdentity(path, impl_->rows[std::size_t(g.begin)]);
-    }
+    for (int level = 0; level <= g.level; ++level)
+        sortKey(impl_->activeGroups[std::size_t(level)]).appendIdentity(path, impl_->rows[std::size_t(g.begin)]);
     if (expanded == impl_->defaultExpanded)
         impl_->toggled.erase(path);
     else
@@ -278,12 +273,15 @@ void GridViewController::rowValuesChanged(int dataRow)
         dataChanged();
 }
 
+// Text orders as the user's language does; under the C locale by its case-folded bytes.
 GridSortKey GridViewController::sortKey(int column) const
 {
     const int field = this->column(column).fieldIndex;
     const ColumnStore& store = query_->column(field);
-    const GridTextKeys* folded = store.storage() == StorageClass::Text ? &impl_->textKeys(*query_, field, true) : nullptr;
-    return GridSortKey(store, folded);
+    if (store.storage() != StorageClass::Text)
+        return GridSortKey(store, nullptr);
+    const auto form = GridCollator::orders(QLocale().collation()) ? GridTextKeys::Form::Collated : GridTextKeys::Form::Folded;
+    return GridSortKey(store, &impl_->textKeys(*query_, field, form));
 }
 
 // Every data row in sort and group order, kept until the order or the rows change, so
@@ -321,7 +319,7 @@ bool GridViewController::filterRows(std::vector<std::uint8_t>& pass) const
             pass.assign(std::size_t(d.recordCount), 1);
         any = true;
         const ColumnStore& store = query_->column(field);
-        const GridTextKeys* keys = store.storage() == StorageClass::Text ? &d.textKeys(*query_, field, d.caseInsensitive) : nullptr;
+        const GridTextKeys* keys = store.storage() == StorageClass::Text ? &d.textKeys(*query_, field, d.caseInsensitive ? GridTextKeys::Form::Folded : GridTextKeys::Form::Stored) : nullptr;
         condition.apply(store, keys, pass);
     }
     if (any && query_->state() == PgQuery::State::Edit)
