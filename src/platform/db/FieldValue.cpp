@@ -1,6 +1,7 @@
 #include "db/FieldValue.h"
 
 #include "app/Exception.h"
+#include "db/TypedNumber.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -15,13 +16,16 @@ namespace {
 
 double toFloat(const QString& text)
 {
-    bool ok = false;
-    double value = QLocale().toDouble(text, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        notAValue(text, QStringLiteral("floating point"));
-    return value;
+    if (const auto value = typedReal(text))
+        return *value;
+    notAValue(text, QStringLiteral("floating point"));
+}
+
+qint64 toInteger(const QString& text)
+{
+    if (const auto value = typedInteger(text))
+        return *value;
+    notAValue(text, QStringLiteral("integer"));
 }
 
 QDate toDate(const QString& text)
@@ -56,18 +60,8 @@ QVariant fieldValueOf(const FieldDef& field, const QVariant& given)
     switch (storage) {
     case StorageClass::Text:
         return given.toString();
-    case StorageClass::Integer: {
-        if (!isText)
-            return given.toLongLong();
-        bool ok = false;
-        const qint64 value = QLocale().toLongLong(text, &ok);
-        if (ok)
-            return value;
-        const qint64 plain = text.toLongLong(&ok);
-        if (!ok)
-            notAValue(text, QStringLiteral("integer"));
-        return plain;
-    }
+    case StorageClass::Integer:
+        return isText ? toInteger(text) : given.toLongLong();
     case StorageClass::Float:
         return isText ? toFloat(text) : given.toDouble();
     case StorageClass::Boolean:

@@ -1,5 +1,7 @@
 #include "grid/GridValueText.h"
 
+#include "db/TypedNumber.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -81,18 +83,6 @@ QString forEditing(const QVariant& value)
     }
 }
 
-std::optional<double> parseNumber(const QString& text)
-{
-    bool ok = false;
-    const QString trimmed = text.trimmed();
-    double value = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<QDate> parseDate(const QString& text)
 {
     const QString trimmed = text.trimmed();
@@ -130,19 +120,13 @@ std::optional<QVariant> parseValue(const QString& text, StorageClass storage)
         return QVariant();
     switch (storage) {
     case StorageClass::Float:
-        if (const auto v = parseNumber(text))
+        if (const auto v = typedReal(text))
             return QVariant(*v);
         break;
-    case StorageClass::Integer: {
-        bool ok = false;
-        const qint64 v = QLocale().toLongLong(text.trimmed(), &ok);
-        if (ok)
-            return QVariant(v);
-        const qint64 plain = text.trimmed().toLongLong(&ok);
-        if (ok)
-            return QVariant(plain);
+    case StorageClass::Integer:
+        if (const auto v = typedInteger(text))
+            return QVariant(*v);
         break;
-    }
     case StorageClass::Date:
         if (const auto v = parseDate(text))
             return QVariant(*v);
