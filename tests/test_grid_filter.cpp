@@ -202,6 +202,29 @@ private slots:
         QTEST(shown(), "rows");
     }
 
+    // A two-digit year is 2000 to 2099, 29 February of "00" included; a year before 1 is
+    // refused and matches nothing.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("en_US two-digit year") << "en_US" << "4/22/25" << QStringList{"a_b", "dotXcom"};
+        QTest::newRow("en_US 29 February 00") << "en_US" << ">2/29/00" << names();
+        QTest::newRow("de_DE 29 February 00") << "de_DE" << ">=29.02.00" << names();
+        QTest::newRow("de_DE 29 February 01") << "de_DE" << ">=29.02.01" << QStringList{};
+        QTest::newRow("ro_RO year before 1") << "ro_RO" << ">=01.01.-0044" << QStringList{};
+    }
+
+    void typedDates()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QLocale::setDefault(QLocale(locale));
+        controller->setFilterText(column("day"), typed);
+        QTEST(shown(), "rows");
+    }
+
     // Whole numbers compare as 64-bit integers, beyond the 53 bits that a double holds.
     void integersCompareExactly_data()
     {

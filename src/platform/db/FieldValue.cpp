@@ -1,6 +1,7 @@
 #include "db/FieldValue.h"
 
 #include "app/Exception.h"
+#include "db/DateTime.h"
 #include "db/TypedNumber.h"
 
 #include <QDateTime>
@@ -28,11 +29,20 @@ qint64 toInteger(const QString& text)
     notAValue(text, QStringLiteral("integer"));
 }
 
+// The server writes years before 1 with " BC", which no typed text says.
+template <typename T>
+T fromYearOne(const T& value, const QString& text)
+{
+    if (yearOf(value) < 1)
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid date value: the year must be 1 or later").arg(text));
+    return value;
+}
+
 QDate toDate(const QString& text)
 {
     for (const QDate date : {QLocale().toDate(text, QLocale::ShortFormat), QDate::fromString(text, Qt::ISODate)}) {
         if (date.isValid())
-            return date;
+            return fromYearOne(date, text);
     }
     notAValue(text, QStringLiteral("date"));
 }
@@ -41,7 +51,7 @@ QDateTime toDateTime(const QString& text)
 {
     for (const QDateTime& dt : {QLocale().toDateTime(text, QLocale::ShortFormat), QDateTime::fromString(text, Qt::ISODate)}) {
         if (dt.isValid())
-            return dt;
+            return fromYearOne(dt, text);
     }
     return QDateTime(toDate(text), QTime(0, 0));
 }
