@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 
 namespace {

@@ -5,6 +5,7 @@
 #include "grid/GridTextKeys.h"
 #include "grid/GridValueText.h"
 
+
 #include <algorithm>
 #include <cmath>
 
