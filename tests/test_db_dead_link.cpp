@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 // A link to the server that stops answering (the server's host or the network gone)
 // ends in an error that names the query, with the rows read before kept, instead of an
@@ -66,7 +67,8 @@ class DeadLinkTest : public QObject {
     // the server through a relay on that namespace's loopback. Once `cut` is set, the
     // relay passes two more requests on (the transaction's begin and the query) and takes
     // the loopback down: from then on nothing between the program and the relay arrives,
-    // as when a cable is pulled mid-query.
+    // as when a cable is pulled mid-query. The link's watch is scaled down from 30 s to
+    // 2 s so that the suite does not wait; theLinkIsWatched checks the real one.
     static int queryOverALinkThatDies(int report)
     {
         auto fail = [report](const QString& text, int code = 1) {
@@ -128,6 +130,11 @@ class DeadLinkTest : public QObject {
         query.setSQL({"select g from generate_series(1, 3) g"});
         query.addField({"g", DataType::Integer});
         query.open();
+        const int fd = PQsocket(connection.handle());
+        for (const auto& [name, value] : {std::pair{TCP_KEEPIDLE, 1}, {TCP_KEEPINTVL, 1}, {TCP_USER_TIMEOUT, 2000}}) {
+            if (setsockopt(fd, IPPROTO_TCP, name, &value, sizeof value) != 0)
+                return fail(QStringLiteral("cannot scale the link's watch down: ") + strerror(errno));
+        }
 
         cut = true;
         QElapsedTimer waited;
@@ -139,8 +146,8 @@ class DeadLinkTest : public QObject {
             message = e.message();
         }
         const QString seen = QStringLiteral("after %1 s: \"%2\"").arg(waited.elapsed() / 1000.0).arg(message);
-        if (!message.startsWith(QLatin1String("dsLink: ")) || waited.elapsed() > 45000)
-            return fail(QStringLiteral("expected an error naming dsLink within about 30 s, got one ") + seen);
+        if (!message.startsWith(QLatin1String("dsLink: ")) || waited.elapsed() > 10000)
+            return fail(QStringLiteral("expected an error naming dsLink within about 2 s, got one ") + seen);
         if (query.recordCount() != 3 || query.value(2, 0).toInt() != 3)
             return fail(QStringLiteral("the rows read before are gone ") + seen);
         return 0;
@@ -179,7 +186,7 @@ private slots:
         pollfd end{report[0], POLLIN, 0};
         char buffer[4096];
         bool ended = false;  // the child closes its end when it exits
-        while (!ended && waited.elapsed() < 90000 && poll(&end, 1, 1000) >= 0) {
+        while (!ended && waited.elapsed() < 60000 && poll(&end, 1, 1000) >= 0) {
             if (!(end.revents & (POLLIN | POLLHUP)))
                 continue;
             const ssize_t n = read(report[0], buffer, sizeof buffer);
@@ -191,7 +198,7 @@ private slots:
             kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        QVERIFY2(ended, "no end to the wait on the dead link after 90 s");
+        QVERIFY2(ended, "no end to the wait on the dead link after 60 s");
         if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace)
             QSKIP(qPrintable("this machine gives the test " + text));
         QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, text.constData());
