@@ -129,7 +129,11 @@ class DeadLinkTest : public QObject {
         query.setConnection(&connection);
         query.setSQL({"select g from generate_series(1, 3) g"});
         query.addField({"g", DataType::Integer});
-        query.open();
+        try {
+            query.open();
+        } catch (const EDatabaseError& e) {
+            return fail(QStringLiteral("no rows through the relay: ") + e.message());
+        }
         const int fd = PQsocket(connection.handle());
         for (const auto& [name, value] : {std::pair{TCP_KEEPIDLE, 1}, {TCP_KEEPINTVL, 1}, {TCP_USER_TIMEOUT, 2000}}) {
             if (setsockopt(fd, IPPROTO_TCP, name, &value, sizeof value) != 0)
