@@ -179,6 +179,79 @@ private slots:
         QCOMPARE(table().size(), 3);
     }
 
+    std::unique_ptr<PgQuery> events()
+    {
+        auto q = std::make_unique<PgQuery>("dsEvents");
+        q->setConnection(connection.get());
+        q->setSQL({"select name, day, at from events order by name"});
+        q->addField({"name", DataType::WideMemo});
+        q->addField({"day", DataType::Date});
+        q->addField({"at", DataType::DateTime});
+        q->open();
+        return q;
+    }
+
+    // A row is found by the values it was read with: dates before year 1 go back as the
+    // server writes them, with " BC".
+    void rowsWithDatesBeforeYearOneCanBeEditedAndDeleted_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("at");
+        QTest::newRow("44 BC") << "0044-03-15 BC" << "0044-03-15 12:30:00.5 BC";
+        QTest::newRow("1 BC") << "0001-12-31 BC" << "0001-12-31 23:59:59.999 BC";
+        QTest::newRow("first day of the server") << "4713-11-24 BC" << "4713-11-24 00:00:00 BC";
+        QTest::newRow("year 1") << "0001-01-01" << "0001-01-01 00:00:00";
+    }
+
+    void rowsWithDatesBeforeYearOneCanBeEditedAndDeleted()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, at);
+        sandbox::execute(db, "create table events (name text, day date, at timestamp)");
+        sandbox::execute(db, "insert into events values ('a', $1, $2), ('b', $1, $2)", {day, at});
+        auto q = events();
+        q->fieldByName("name").setValue("renamed");
+        q->post();
+        QCOMPARE(sandbox::query(db, "select name from events where day = $1 and at = $2 order by name", {day, at}),
+                 QList<QStringList>({{"b"}, {"renamed"}}));
+        q->deleteRows({1});
+        QCOMPARE(sandbox::query(db, "select name from events"), QList<QStringList>({{"renamed"}}));
+        q->setRecNo(0);
+        q->fieldByName("day").setValue(QDate(-44, 3, 15));
+        q->post();
+        QCOMPARE(sandbox::query(db, "select day::text from events"), QList<QStringList>({{"0044-03-15 BC"}}));
+    }
+
+    // The server would read a typed "-0044" as another year than Qt does: typed years start at 1.
+    void typedYearsBeforeOneAreRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("date") << "day" << "01.01.-0044" << "'01.01.-0044' is not a valid date value: the year must be 1 or later";
+        QTest::newRow("date and time") << "at" << "15.03.-0044 10:00"
+                                       << "'15.03.-0044 10:00' is not a valid date value: the year must be 1 or later";
+        QTest::newRow("year 0") << "day" << "01.01.0000" << "'01.01.0000' is not a valid date value";
+    }
+
+    void typedYearsBeforeOneAreRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+        sandbox::execute(db, "create table events (name text, day date, at timestamp)");
+        sandbox::execute(db, "insert into events values ('a', '2025-01-31', '2025-01-31 10:00')");
+        auto q = events();
+        QString message;
+        try {
+            q->fieldByName(field).setValue(typed);
+        } catch (const EDatabaseError& e) {
+            message = e.message();
+        }
+        QLocale::setDefault(QLocale::c());
+        QTEST(message, "message");
+    }
+
     void resultOfTwoTablesCannotBeWritten()
     {
         sandbox::execute(db, "create table units (unit varchar(5), label text)");

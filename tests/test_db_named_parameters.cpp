@@ -21,6 +21,13 @@ private slots:
         QTest::newRow("line comment") << "select 1 -- and x = :no\nwhere a = :a" << "select 1 -- and x = :no\nwhere a = $1" << QStringList{"a"};
         QTest::newRow("block comment") << "select /* :no /* :nested */ :no */ :a" << "select /* :no /* :nested */ :no */ $1" << QStringList{"a"};
         QTest::newRow("dollar quote") << "select $q$ :no $q$, $$:no$$, :a" << "select $q$ :no $q$, $$:no$$, $1" << QStringList{"a"};
+        QTest::newRow("dollar tag with a digit") << "select $f1$ a:b $f1$" << "select $f1$ a:b $f1$" << QStringList{};
+        QTest::newRow("dollar tag with a digit around a quote")
+            << "select $f1$ it's :x $f1$ as a, :y as b" << "select $f1$ it's :x $f1$ as a, $1 as b" << QStringList{"y"};
+        QTest::newRow("non-ASCII dollar tag") << "select $ță$ :no $ță$, :a" << "select $ță$ :no $ță$, $1" << QStringList{"a"};
+        QTest::newRow("dollar inside an identifier") << "select a$$b$, :x from t" << "select a$$b$, $1 from t" << QStringList{"x"};
+        QTest::newRow("identifier ending in E before a quote")
+            << "select x$E'\\', :a" << "select x$E'\\', $1" << QStringList{"a"};
         QTest::newRow("lone colon") << "select a[1:2], : x" << "select a[1:2], : x" << QStringList{};
         QTest::newRow("stored comment lines")
             << "where data_doc between :pDataIncep and :pDataSf\n -- and cod_nc_8 = '20011000'\n;"

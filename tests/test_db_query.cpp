@@ -141,6 +141,9 @@ private slots:
         QTest::newRow("numeric negative") << "select -98765.4321::numeric as v" << -98765.4321;
         QTest::newRow("numeric zero") << "select 0::numeric as v" << 0.0;
         QTest::newRow("numeric big") << "select 123456789012345678901234567890::numeric as v" << 1.2345678901234568e29;
+        QTest::newRow("numeric beyond double") << "select 1e400::numeric as v" << std::numeric_limits<double>::infinity();
+        QTest::newRow("numeric beyond double, negative") << "select -1e400::numeric as v" << -std::numeric_limits<double>::infinity();
+        QTest::newRow("numeric below double") << "select 1e-400::numeric as v" << 0.0;
         QTest::newRow("money") << "select 12.34::money as v" << 12.34;
     }
 

@@ -107,6 +107,7 @@ private slots:
     {
         grid.reset();
         query.reset();
+        QLocale::setDefault(QLocale::c());
     }
 
     void editReachesTheTableWhenTheRowIsLeft_data()
@@ -280,6 +281,44 @@ private slots:
         QCOMPARE(view()->currentIndex(), cell(0, 1));
         QCOMPARE(view()->gridDelegate()->openEditor(), editor);
         QCOMPARE(table().first(), "Bolt|0.1|buc|true");
+    }
+
+    // The grid shows no group separators, so typing reads none: "." is a decimal point
+    // wherever the locale writes a comma, and text that still reads as no number is refused.
+    void typedNumbersReadTheDecimalPointOnly_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");  // empty when refused
+        QTest::newRow("ro_RO point") << "ro_RO" << "0.125" << "0.125";
+        QTest::newRow("ro_RO comma") << "ro_RO" << "0,125" << "0.125";
+        QTest::newRow("ro_RO point before three digits") << "ro_RO" << "1.500" << "1.5";
+        QTest::newRow("ro_RO short fraction") << "ro_RO" << "0.12" << "0.12";
+        QTest::newRow("ro_RO grouped and decimal") << "ro_RO" << "1.234,5" << "";
+        QTest::newRow("de_DE point") << "de_DE" << "1.500" << "1.5";
+        QTest::newRow("de_DE comma") << "de_DE" << "-2,5e3" << "-2500";
+        QTest::newRow("en_US point") << "en_US" << "0.125" << "0.125";
+        QTest::newRow("en_US comma") << "en_US" << "1,500" << "";
+        QTest::newRow("C point") << "C" << "1.500" << "1.5";
+        QTest::newRow("C comma") << "C" << "1,500" << "";
+    }
+
+    void typedNumbersReadTheDecimalPointOnly()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QLocale::setDefault(QLocale(locale));
+        openGrid(false);
+        QLineEdit* editor = typeInto(0, 1, typed);
+        QTest::keyClick(editor, Qt::Key_Down);
+        if (stored.isEmpty()) {
+            QCOMPARE(errors, QStringList{QString("'%1' is not a valid floating point value.").arg(typed)});
+            QCOMPARE(table().first(), "Bolt|0.1|buc|true");
+        } else {
+            QCOMPARE(errors, QStringList());
+            QVERIFY2(table().contains("Bolt|" + stored + "|buc|true"), qPrintable(table().join(' ')));
+        }
     }
 
     void aReadOnlyQueryCannotBeEdited()

@@ -70,6 +70,8 @@ private slots:
         sandbox::execute(db, "insert into notes values (100, null, null, null, null, null)");
     }
 
+    void cleanup() { QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania)); }
+
     void init()
     {
         query = std::make_unique<PgQuery>("dsNotes");
@@ -226,6 +228,97 @@ private slots:
         QFETCH(QString, typed);
         controller->setFilterText(column(field), typed);
         QTEST(shown(), "rows");  // never the row of nulls
+    }
+
+    // Typed numbers read no group separator: "." is a decimal point wherever the locale
+    // writes a comma, and a text that still reads as no number matches nothing.
+    void numbersReadTheDecimalPointOnly_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("ro_RO point") << "ro_RO" << "7.5" << QStringList{"axb"};
+        QTest::newRow("ro_RO comma") << "ro_RO" << "7,5" << QStringList{"axb"};
+        QTest::newRow("ro_RO point before three digits") << "ro_RO" << "<=2.500" << QStringList{"100% pure", "100 pure"};
+        QTest::newRow("de_DE point before three digits") << "de_DE" << "5.000" << QStringList{"a_b"};
+        QTest::newRow("de_DE comma") << "de_DE" << "7,5" << QStringList{"axb"};
+        QTest::newRow("en_US point") << "en_US" << "7.5" << QStringList{"axb"};
+        QTest::newRow("en_US comma") << "en_US" << "<1,000" << QStringList{};
+        QTest::newRow("C point") << "C" << "7.5" << QStringList{"axb"};
+        QTest::newRow("C comma") << "C" << "<1,000" << QStringList{};
+    }
+
+    void numbersReadTheDecimalPointOnly()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QLocale::setDefault(QLocale(locale));
+        controller->setFilterText(column("qty"), typed);
+        QTEST(shown(), "rows");
+    }
+
+    // A two-digit year is 2000 to 2099, 29 February of "00" included; a year before 1 is
+    // refused and matches nothing.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("en_US two-digit year") << "en_US" << "4/22/25" << QStringList{"a_b", "dotXcom"};
+        QTest::newRow("en_US 29 February 00") << "en_US" << ">2/29/00" << names();
+        QTest::newRow("de_DE 29 February 00") << "de_DE" << ">=29.02.00" << names();
+        QTest::newRow("de_DE 29 February 01") << "de_DE" << ">=29.02.01" << QStringList{};
+        QTest::newRow("ro_RO year before 1") << "ro_RO" << ">=01.01.-0044" << QStringList{};
+    }
+
+    void typedDates()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QLocale::setDefault(QLocale(locale));
+        controller->setFilterText(column("day"), typed);
+        QTEST(shown(), "rows");
+    }
+
+    // Whole numbers compare as 64-bit integers, beyond the 53 bits that a double holds.
+    void integersCompareExactly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("2^53") << "9007199254740992" << QStringList{"two to 53"};
+        QTest::newRow("2^53 + 1") << "9007199254740993" << QStringList{"one more"};
+        QTest::newRow("above 2^53") << ">9007199254740992" << QStringList{"one more", "largest"};
+        QTest::newRow("not 2^53 + 1") << "<>9007199254740993" << QStringList{"two to 53", "smallest", "three", "largest"};
+        QTest::newRow("smallest") << "<=-9223372036854775808" << QStringList{"smallest"};
+        QTest::newRow("largest") << "9223372036854775807" << QStringList{"largest"};
+        QTest::newRow("below a fraction") << "<3.5" << QStringList{"smallest", "three"};
+        QTest::newRow("above a fraction") << ">2.5" << QStringList{"two to 53", "one more", "three", "largest"};
+        QTest::newRow("equal to a fraction") << "3.5" << QStringList{};
+        QTest::newRow("equal to a whole real") << "3.0" << QStringList{"three"};
+        QTest::newRow("below a real beyond the range") << "<1e19" << QStringList{"two to 53", "one more", "smallest", "three", "largest"};
+        QTest::newRow("above a real beyond the range") << ">-1e19" << QStringList{"two to 53", "one more", "smallest", "three", "largest"};
+    }
+
+    void integersCompareExactly()
+    {
+        sandbox::execute(db, "drop table if exists counts");
+        sandbox::execute(db, "create table counts (id int, name text, n bigint)");
+        sandbox::execute(db, "insert into counts values (1, 'two to 53', 9007199254740992), (2, 'one more', 9007199254740993),"
+                             " (3, 'smallest', -9223372036854775808), (4, 'three', 3), (5, 'largest', 9223372036854775807)");
+        query = std::make_unique<PgQuery>("dsCounts");
+        query->setConnection(connection.get());
+        query->setSQL({"select name, n from counts order by id"});
+        query->addField({"name", DataType::WideMemo});
+        query->addField({"n", DataType::LargeInt});
+        query->setReadOnly(true);
+        controller = std::make_unique<GridViewController>();
+        controller->setDataSet(query.get());
+        for (const char* field : {"name", "n"})
+            controller->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        query->open();
+        QFETCH(QString, typed);
+        controller->setFilterText(column("n"), typed);
+        QTEST(shown(), "rows");
     }
 
     void anOperatorAloneFiltersNothingYet()

@@ -66,7 +66,12 @@ double readNumeric(const char* data, int length)
     }
     text += 'e' + std::to_string(4 * (weight + 1));
     double value = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
+        // Beyond the double's range: infinite when large, zero when tiny, with its sign.
+        value = weight >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        if (sign == 0x4000)
+            value = -value;
+    }
     return value;
 }
 

@@ -112,10 +112,15 @@ PGconn* PgConnection::handle()
     const QByteArray user = username_.toUtf8();
     const QByteArray password = password_.toUtf8();
     // An empty value is skipped by libpq: without a password its own password file applies.
+    // A link that stops answering ends in an error within about 30 s: keepalive probes
+    // from 10 s of silence on, and data or probes unanswered for 30 s drop it.
     const char* keywords[] = {"host", "port", "dbname", "user", "password", "sslmode",
-                              "client_encoding", "application_name", "connect_timeout", nullptr};
+                              "client_encoding", "application_name", "connect_timeout",
+                              "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                              "tcp_user_timeout", nullptr};
     const char* values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
-                            password.constData(), sslModeKeyword(sslMode_), "UTF8", "Balvisto", "15", nullptr};
+                            password.constData(), sslModeKeyword(sslMode_), "UTF8", "Balvisto", "15",
+                            "1", "10", "5", "4", "30000", nullptr};
     PGconn* link = PQconnectdbParams(keywords, values, 0);
     if (PQstatus(link) != CONNECTION_OK) {
         const QString message = libpqMessage(link);

@@ -20,3 +20,13 @@ struct TDateTime {
 // 00:00:00.000 on the first day and 23:59:59.999 on the last.
 TDateTime startOfTheMonth(QDate day);
 TDateTime endOfTheMonth(QDate day);
+
+// The year of a date or of a moment; 0 for an invalid one. Qt counts 44 BC as -44.
+inline int yearOf(QDate date)
+{
+    return date.year();
+}
+inline int yearOf(const QDateTime& moment)
+{
+    return moment.date().year();
+}

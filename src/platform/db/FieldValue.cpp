@@ -1,6 +1,8 @@
 #include "db/FieldValue.h"
 
 #include "app/Exception.h"
+#include "db/DateTime.h"
+#include "db/TypedNumber.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -15,12 +17,24 @@ namespace {
 
 double toFloat(const QString& text)
 {
-    bool ok = false;
-    double value = QLocale().toDouble(text, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        notAValue(text, QStringLiteral("floating point"));
+    if (const auto value = typedReal(text))
+        return *value;
+    notAValue(text, QStringLiteral("floating point"));
+}
+
+qint64 toInteger(const QString& text)
+{
+    if (const auto value = typedInteger(text))
+        return *value;
+    notAValue(text, QStringLiteral("integer"));
+}
+
+// The server writes years before 1 with " BC", which no typed text says.
+template <typename T>
+T fromYearOne(const T& value, const QString& text)
+{
+    if (yearOf(value) < 1)
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid date value: the year must be 1 or later").arg(text));
     return value;
 }
 
@@ -28,7 +42,7 @@ QDate toDate(const QString& text)
 {
     for (const QDate date : {QLocale().toDate(text, QLocale::ShortFormat), QDate::fromString(text, Qt::ISODate)}) {
         if (date.isValid())
-            return date;
+            return fromYearOne(date, text);
     }
     notAValue(text, QStringLiteral("date"));
 }
@@ -37,7 +51,7 @@ QDateTime toDateTime(const QString& text)
 {
     for (const QDateTime& dt : {QLocale().toDateTime(text, QLocale::ShortFormat), QDateTime::fromString(text, Qt::ISODate)}) {
         if (dt.isValid())
-            return dt;
+            return fromYearOne(dt, text);
     }
     return QDateTime(toDate(text), QTime(0, 0));
 }
@@ -56,18 +70,8 @@ QVariant fieldValueOf(const FieldDef& field, const QVariant& given)
     switch (storage) {
     case StorageClass::Text:
         return given.toString();
-    case StorageClass::Integer: {
-        if (!isText)
-            return given.toLongLong();
-        bool ok = false;
-        const qint64 value = QLocale().toLongLong(text, &ok);
-        if (ok)
-            return value;
-        const qint64 plain = text.toLongLong(&ok);
-        if (!ok)
-            notAValue(text, QStringLiteral("integer"));
-        return plain;
-    }
+    case StorageClass::Integer:
+        return isText ? toInteger(text) : given.toLongLong();
     case StorageClass::Float:
         return isText ? toFloat(text) : given.toDouble();
     case StorageClass::Boolean:

@@ -11,6 +11,25 @@ bool isNamePart(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+// The server's lexical classes: an identifier or a dollar-quote tag starts with a letter,
+// "_" or any non-ASCII character and goes on with those and digits; an identifier also
+// takes "$" after its first character.
+bool isIdentStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
+}
+
+bool isTagPart(QChar c)
+{
+    return isIdentStart(c) || (c.unicode() >= '0' && c.unicode() <= '9');
+}
+
+bool isIdentPart(QChar c)
+{
+    return isTagPart(c) || c == QLatin1Char('$');
+}
+
 // Index just past a quoted run that starts at `i` with `quote`; a doubled quote stays
 // inside, and with `backslashEscapes` so does an escaped one.
 qsizetype skipQuoted(const QString& s, qsizetype i, QChar quote, bool backslashEscapes)
@@ -50,8 +69,10 @@ qsizetype skipBlockComment(const QString& s, qsizetype i)
 qsizetype skipDollarQuoted(const QString& s, qsizetype i)
 {
     qsizetype j = i + 1;
-    while (j < s.size() && isNamePart(s[j]) && !s[j].isDigit())
-        ++j;
+    if (j < s.size() && isIdentStart(s[j])) {
+        while (j < s.size() && isTagPart(s[j]))
+            ++j;
+    }
     if (j >= s.size() || s[j] != QLatin1Char('$'))
         return -1;
     const QString tag = s.mid(i, j - i + 1);
@@ -68,10 +89,15 @@ ServerSql toServerSql(const QString& sql)
     while (i < sql.size()) {
         const QChar c = sql[i];
         qsizetype next = i + 1;
-        if (c == QLatin1Char('\'')) {
-            const bool escapes = i > 0 && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e'))
-                              && (i < 2 || !isNamePart(sql[i - 2]));
-            next = skipQuoted(sql, i, c, escapes);
+        if (isIdentStart(c)) {
+            // A whole word, so that a "$" or an "E" inside it starts nothing.
+            while (next < sql.size() && isIdentPart(sql[next]))
+                ++next;
+            if (next == i + 1 && (c == QLatin1Char('E') || c == QLatin1Char('e')) && next < sql.size()
+                && sql[next] == QLatin1Char('\''))
+                next = skipQuoted(sql, next, sql[next], true);
+        } else if (c == QLatin1Char('\'')) {
+            next = skipQuoted(sql, i, c, false);
         } else if (c == QLatin1Char('"')) {
             next = skipQuoted(sql, i, c, false);
         } else if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
@@ -80,7 +106,7 @@ ServerSql toServerSql(const QString& sql)
                 next = sql.size();
         } else if (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*")) {
             next = skipBlockComment(sql, i);
-        } else if (c == QLatin1Char('$') && (i == 0 || !isNamePart(sql[i - 1]))) {
+        } else if (c == QLatin1Char('$')) {
             const qsizetype end = skipDollarQuoted(sql, i);
             if (end > 0)
                 next = end;

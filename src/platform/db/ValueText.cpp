@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 
 namespace {
@@ -17,11 +18,14 @@ QByteArray floatText(double value)
     return QByteArray(buffer, int(end - buffer));
 }
 
-QByteArray dateText(QDate date)
+// The date as the server writes it; "yyyy-MM-dd" followed by `time`, and " BC" for a
+// year before 1 (Qt's year -44 is the server's 0044 BC).
+QByteArray dateText(QDate date, const QByteArray& time = QByteArray())
 {
-    return QByteArray::number(date.year()).rightJustified(4, '0') + '-'
-         + QByteArray::number(date.month()).rightJustified(2, '0') + '-'
-         + QByteArray::number(date.day()).rightJustified(2, '0');
+    const QByteArray text = QByteArray::number(std::abs(date.year())).rightJustified(4, '0') + '-'
+                          + QByteArray::number(date.month()).rightJustified(2, '0') + '-'
+                          + QByteArray::number(date.day()).rightJustified(2, '0') + time;
+    return date.year() < 1 ? text + " BC" : text;
 }
 }  // namespace
 
@@ -39,7 +43,7 @@ QByteArray serverTextOf(const QVariant& value)
         return dateText(value.toDate());
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dateText(dt.date()) + ' ' + dt.time().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+        return dateText(dt.date(), ' ' + dt.time().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1());
     }
     default: {
         QByteArray text = value.toString().toUtf8();

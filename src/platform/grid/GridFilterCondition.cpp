@@ -1,6 +1,7 @@
 #include "grid/GridFilterCondition.h"
 
 #include "db/ColumnStore.h"
+#include "db/TypedNumber.h"
 #include "grid/GridLikePattern.h"
 #include "grid/GridTextKeys.h"
 #include "grid/GridValueText.h"
@@ -56,6 +57,25 @@ bool sameNumber(double a, double b)
     return std::fabs(a - b) <= 1e-15 * std::max(std::fabs(a), std::fabs(b)) * 5;
 }
 
+int order(std::int64_t x, std::int64_t wanted)
+{
+    return (x > wanted) - (x < wanted);
+}
+
+// The order of an integer and a real, exact where the integer has no double of its own.
+int order(std::int64_t x, double wanted)
+{
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (wanted >= kTwoTo63)
+        return -1;
+    if (wanted < -kTwoTo63)
+        return 1;
+    const double whole = std::trunc(wanted);
+    if (const int byWhole = order(x, static_cast<std::int64_t>(whole)); byWhole != 0)
+        return byWhole;
+    return (whole > wanted) - (whole < wanted);
+}
+
 template <typename T>
 bool compareWith(GridFilterCondition::Op op, T value, T wanted, bool equal)
 {
@@ -103,8 +123,18 @@ GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass
 
     switch (storage) {
     case StorageClass::Integer:
+        // A whole number compares exactly; "2.5" or "1e3" through the real.
+        if (const auto v = typedInteger(rest)) {
+            c.integer_ = *v;
+            c.wholeNumber_ = true;
+        } else if (const auto r = typedReal(rest); r && !std::isnan(*r)) {
+            c.number_ = *r;
+        } else {
+            c.valid_ = false;
+        }
+        break;
     case StorageClass::Float:
-        if (const auto v = gridtext::parseNumber(rest))
+        if (const auto v = typedReal(rest))
             c.number_ = *v;
         else
             c.valid_ = false;
@@ -179,8 +209,8 @@ void GridFilterCondition::apply(const ColumnStore& column, const GridTextKeys* k
         break;
     case StorageClass::Integer:
         keepWhere(column, pass, [&](std::size_t row) {
-            const double x = double(column.integer(row));
-            return compareWith(op_, x, number_, x == number_);
+            const int o = wholeNumber_ ? order(column.integer(row), integer_) : order(column.integer(row), number_);
+            return compareWith(op_, o, 0, o == 0);
         });
         break;
     case StorageClass::Date:

@@ -46,7 +46,9 @@ private:
     QString value_;            // as typed, after the operator
     std::string needle_;       // text: the UTF-8 to look for
     bool pattern_ = false;     // text: needle_ is a LIKE pattern
-    double number_ = 0;        // Integer, Float
+    double number_ = 0;        // Float, and Integer unless wholeNumber_
+    std::int64_t integer_ = 0; // Integer when wholeNumber_
+    bool wholeNumber_ = false;
     std::int64_t msecs_ = 0;   // Date, DateTime
     bool dayOnly_ = false;     // DateTime compared by day
     bool boolean_ = false;

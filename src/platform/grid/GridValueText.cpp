@@ -1,5 +1,8 @@
 #include "grid/GridValueText.h"
 
+#include "db/DateTime.h"
+#include "db/TypedNumber.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -21,12 +24,17 @@ QStringList dateFormats()
     return {fullYearDateFormat(), shortFormat, QStringLiteral("yyyy-MM-dd"), QStringLiteral("d.M.yyyy")};
 }
 
-// A two-digit year stands for 2000 to 2099.
-QDate withCentury(QDate date, const QString& format)
+// A QDate or QDateTime typed in `format`, invalid unless in year 1 or later (the server
+// writes earlier years with " BC", which no typed text says). A two-digit year stands for
+// 2000 to 2099: Qt reads 19yy, which has the same days as 20yy but for 29 February in
+// "00", read against a four-digit 2000 given alongside.
+template <typename T>
+T readTyped(const QString& text, const QString& format)
 {
-    if (date.isValid() && !format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")))
-        return date.addYears(100 * ((2000 - date.year() + 99) / 100));
-    return date;
+    T value = T::fromString(text, format);
+    if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")))
+        value = value.isValid() ? value.addYears(100) : T::fromString(text + QLatin1String(" 2000"), format + QLatin1String(" yyyy"));
+    return yearOf(value) >= 1 ? value : T();
 }
 }  // namespace
 
@@ -81,23 +89,11 @@ QString forEditing(const QVariant& value)
     }
 }
 
-std::optional<double> parseNumber(const QString& text)
-{
-    bool ok = false;
-    const QString trimmed = text.trimmed();
-    double value = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<QDate> parseDate(const QString& text)
 {
     const QString trimmed = text.trimmed();
     for (const QString& format : dateFormats()) {
-        const QDate date = withCentury(QDate::fromString(trimmed, format), format);
+        const QDate date = readTyped<QDate>(trimmed, format);
         if (date.isValid())
             return date;
     }
@@ -109,15 +105,15 @@ std::optional<QDateTime> parseDateTime(const QString& text)
     const QString trimmed = text.trimmed();
     for (const QString& dateFormat : dateFormats()) {
         for (const auto& timeFormat : {QStringLiteral(" H:mm:ss.zzz"), QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")}) {
-            const QDateTime dt = QDateTime::fromString(trimmed, dateFormat + timeFormat);
+            const QDateTime dt = readTyped<QDateTime>(trimmed, dateFormat + timeFormat);
             if (dt.isValid())
-                return QDateTime(withCentury(dt.date(), dateFormat), dt.time());
+                return dt;
         }
     }
     if (const auto date = parseDate(trimmed))
         return QDateTime(*date, QTime(0, 0));
     const QDateTime iso = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
-    if (iso.isValid())
+    if (iso.isValid() && yearOf(iso) >= 1)
         return iso;
     return std::nullopt;
 }
@@ -130,19 +126,13 @@ std::optional<QVariant> parseValue(const QString& text, StorageClass storage)
         return QVariant();
     switch (storage) {
     case StorageClass::Float:
-        if (const auto v = parseNumber(text))
+        if (const auto v = typedReal(text))
             return QVariant(*v);
         break;
-    case StorageClass::Integer: {
-        bool ok = false;
-        const qint64 v = QLocale().toLongLong(text.trimmed(), &ok);
-        if (ok)
-            return QVariant(v);
-        const qint64 plain = text.trimmed().toLongLong(&ok);
-        if (ok)
-            return QVariant(plain);
+    case StorageClass::Integer:
+        if (const auto v = typedInteger(text))
+            return QVariant(*v);
         break;
-    }
     case StorageClass::Date:
         if (const auto v = parseDate(text))
             return QVariant(*v);

@@ -16,7 +16,6 @@ namespace gridtext {
 QString display(const QVariant& value);     // empty for null
 QString forEditing(const QVariant& value);  // empty for null
 
-std::optional<double> parseNumber(const QString& text);
 std::optional<QDate> parseDate(const QString& text);
 std::optional<QDateTime> parseDateTime(const QString& text);
 
