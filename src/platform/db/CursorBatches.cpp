@@ -7,11 +7,6 @@
 
 namespace {
 const char kCursor[] = "balvisto_rows";
-
-QByteArray fetchStatement(int batchSize)
-{
-    return QByteArrayLiteral("fetch forward ") + QByteArray::number(batchSize) + QByteArrayLiteral(" from ") + kCursor;
-}
 }  // namespace
 
 CursorBatches::CursorBatches(PgConnection& connection, const QString& query,
@@ -21,13 +16,10 @@ CursorBatches::CursorBatches(PgConnection& connection, const QString& query,
     try {
         if (PQenterPipelineMode(link_) != 1)
             failed();
-        const QByteArray fetch = fetchStatement(batchSize_);
         send("begin");
         send(QByteArrayLiteral("declare ") + kCursor + QByteArrayLiteral(" no scroll cursor for ") + query.toUtf8(),
              params);
-        send(fetch, {}, 1);
-        send(fetch, {}, 1);
-        flush();
+        requestBatches(1);
         // What the link's previous query left unread arrives before this one's replies.
         connection_.readUnread();
         take(PGRES_COMMAND_OK);
@@ -81,12 +73,22 @@ Result CursorBatches::take(int expectedStatus)
     return result;
 }
 
+// Asks for batches until `inFlight` are on their way.
+void CursorBatches::requestBatches(int inFlight)
+{
+    const QByteArray fetch =
+        QByteArrayLiteral("fetch forward ") + QByteArray::number(batchSize_) + QByteArrayLiteral(" from ") + kCursor;
+    for (; inFlight_ < inFlight; ++inFlight_)
+        send(fetch, {}, 1);
+    flush();
+}
+
 Result CursorBatches::next()
 {
     Result batch = take(PGRES_TUPLES_OK);
+    --inFlight_;
     if (PQntuples(batch.get()) == batchSize_) {
-        send(fetchStatement(batchSize_), {}, 1);
-        flush();
+        requestBatches(2);
     } else {
         atEnd_ = true;
         end("commit", 0);

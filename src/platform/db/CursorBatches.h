@@ -6,11 +6,11 @@
 class PgConnection;
 
 // Reads a query's rows through a cursor in batches (binary format), in a transaction of
-// its own, on a pipeline. The transaction, the cursor and the first two fetches go out in
-// one flush; each full batch asks for the one after the batch already on its way, so the
-// server prepares it while the program stores rows; the commit goes out with the last
-// batch's arrival and its reply is read on the link's next use. A query whose rows fit in
-// one batch thus costs one round trip.
+// its own, on a pipeline. The transaction, the cursor and the first fetch go out in one
+// flush; from the first full batch on, two batches are kept on their way, so the server
+// prepares the next while the program stores rows; the commit goes out as the last batch
+// arrives and its reply is read on the link's next use. A query whose rows fit in one
+// batch thus costs one round trip.
 class CursorBatches {
 public:
     // Declares the cursor for `query` with its parameters; throws EDatabaseError with the
@@ -29,6 +29,7 @@ public:
 private:
     void send(const QByteArray& sql, const std::vector<StatementParam>& params = {}, int resultFormat = 0);
     void flush();
+    void requestBatches(int inFlight);
     Result take(int expectedStatus);
     void failed();
     void end(const char* statement, int syncsBefore);
@@ -36,6 +37,7 @@ private:
     PgConnection& connection_;
     PGconn* link_;
     int batchSize_;
+    int inFlight_ = 0;
     bool atEnd_ = false;
     bool ended_ = false;
 };
