@@ -338,6 +338,27 @@ private slots:
         verifyUsable(connection.get());
     }
 
+    // The commit is not waited for; when it fails (a deferred constraint), the link's next
+    // use reports it with the query's name, and nothing of that query stays.
+    void failedCommitIsReportedOnTheNextUse()
+    {
+        sandbox::execute(db, "create table parent (id integer primary key)");
+        sandbox::execute(db, "create table child (pid integer references parent deferrable initially deferred)");
+        sandbox::execute(db, "create function add_orphan() returns integer language sql"
+                             " as 'insert into child values (42) returning pid'");
+        auto orphan = query("dsOrphan", {"select add_orphan() as v"});
+        orphan->addField({"v", DataType::Integer});
+        orphan->open();
+        QCOMPARE(orphan->fieldByName("v").asInteger(), 42);
+        auto next = series(connection.get(), 3);
+        QCOMPARE(openError(*next), "dsSeries: dsOrphan: insert or update on table \"child\" violates foreign key"
+                                   " constraint \"child_pid_fkey\"");
+        QCOMPARE(sandbox::query(db, "select count(*) from child").first().first(), "0");
+        next->open();
+        QCOMPARE(next->recordCount(), 3);
+        verifyUsable(connection.get());
+    }
+
     // A link that breaks while rows arrive (a server crash): one clear message naming the
     // query, the old rows kept, and the next query connects again.
     void linkBrokenWhileRowsArrive()

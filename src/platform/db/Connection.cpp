@@ -116,6 +116,12 @@ PGconn* PgConnection::handle()
     return link;
 }
 
+void PgConnection::leaveUnread(int syncs, const QString& owner)
+{
+    unreadSyncs_ += syncs;
+    unreadOwner_ = owner;
+}
+
 void PgConnection::readUnread()
 {
     QString failure;
@@ -137,7 +143,7 @@ void PgConnection::readUnread()
             failure = errorMessage(result.get());
     }
     if (!failure.isEmpty())
-        throw EDatabaseError(failure);
+        throw EDatabaseError(unreadOwner_ + QStringLiteral(": ") + failure);
 }
 
 PGconn* PgConnection::pipelineHandle()

@@ -40,11 +40,12 @@ public:
     // The same, but the link may still be in pipeline mode with replies owed: a query
     // queues its own requests behind them, then calls readUnread().
     PGconn* pipelineHandle();
-    // A pipeline ended with `syncs` sync points whose replies are not waited for (a
-    // transaction's end): the next use of the link reads them.
-    void leaveUnread(int syncs) { unreadSyncs_ += syncs; }
-    // Reads those replies; throws EDatabaseError when the last statement before the last
-    // sync point (the transaction's end) failed or the link broke before it was answered.
+    // A pipeline of `owner` (a query's name) ended with `syncs` sync points whose replies
+    // are not waited for (a transaction's end): the next use of the link reads them.
+    void leaveUnread(int syncs, const QString& owner);
+    // Reads those replies; throws EDatabaseError naming their owner when the last statement
+    // before the last sync point (the transaction's end) failed or the link broke before
+    // it was answered.
     void readUnread();
     // Call after a statement failed: drops a link that libpq reports broken, so that
     // the next use connects again. Returns whether it did.
@@ -59,4 +60,5 @@ private:
     SslMode sslMode_ = SslMode::smPrefer;
     PGconn* link_ = nullptr;
     int unreadSyncs_ = 0;
+    QString unreadOwner_;
 };

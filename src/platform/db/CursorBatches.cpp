@@ -9,9 +9,9 @@ namespace {
 const char kCursor[] = "balvisto_rows";
 }  // namespace
 
-CursorBatches::CursorBatches(PgConnection& connection, const QString& query,
+CursorBatches::CursorBatches(PgConnection& connection, const QString& name, const QString& query,
                              const std::vector<StatementParam>& params, int batchSize)
-    : connection_(connection), link_(connection.pipelineHandle()), batchSize_(batchSize)
+    : connection_(connection), name_(name), link_(connection.pipelineHandle()), batchSize_(batchSize)
 {
     try {
         if (PQenterPipelineMode(link_) != 1)
@@ -113,5 +113,5 @@ void CursorBatches::end(const char* statement, int syncsBefore)
     if (PQsendQueryParams(link_, statement, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1
         || PQpipelineSync(link_) != 1)
         return void(connection_.dropIfBroken());
-    connection_.leaveUnread(syncsBefore + 1);
+    connection_.leaveUnread(syncsBefore + 1, name_);
 }

@@ -14,9 +14,9 @@ class PgConnection;
 class CursorBatches {
 public:
     // Declares the cursor for `query` with its parameters; throws EDatabaseError with the
-    // server's message.
-    CursorBatches(PgConnection& connection, const QString& query, const std::vector<StatementParam>& params,
-                  int batchSize);
+    // server's message. `name` is the query's, for an error that the link's next use finds.
+    CursorBatches(PgConnection& connection, const QString& name, const QString& query,
+                  const std::vector<StatementParam>& params, int batchSize);
     ~CursorBatches();  // a cursor not read to its end is rolled back
     CursorBatches(const CursorBatches&) = delete;
     CursorBatches& operator=(const CursorBatches&) = delete;
@@ -35,6 +35,7 @@ private:
     void end(const char* statement, int syncsBefore);
 
     PgConnection& connection_;
+    QString name_;
     PGconn* link_;
     int batchSize_;
     int inFlight_ = 0;

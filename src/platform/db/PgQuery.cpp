@@ -119,7 +119,7 @@ void PgQuery::fetch()
             const Param& p = paramByName(name);
             values.push_back(StatementParam{p.serverText(), p.typeOid()});
         }
-        CursorBatches batches(*connection_, serverSql.text, values, batchRows_);
+        CursorBatches batches(*connection_, name(), serverSql.text, values, batchRows_);
         readCursor(batches);
     } catch (const EDatabaseError& error) {
         // Every error of the query names it.
