@@ -148,8 +148,8 @@ void PgConnection::readUnread()
 
 PGconn* PgConnection::pipelineHandle()
 {
-    // Replies still owed were to a transaction's end sent before the session ended; the
-    // server ran it before it read the end, and they go with the link.
+    // Replies still owed were to a transaction's end, sent right after the last rows came;
+    // they go with the session.
     if (link_ && closedWhileIdle(link_))
         disconnect();
     if (connected())

@@ -106,12 +106,13 @@ void CursorBatches::end(const char* statement, int syncsBefore)
         connection_.dropIfBroken();
         return;
     }
-    for (int s = 0; s < syncsBefore; ++s) {
-        if (PQpipelineSync(link_) != 1)
-            return void(connection_.dropIfBroken());
-    }
-    if (PQsendQueryParams(link_, statement, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1
-        || PQpipelineSync(link_) != 1)
-        return void(connection_.dropIfBroken());
+    bool sent = true;
+    for (int s = 0; s < syncsBefore; ++s)
+        sent = sent && PQpipelineSync(link_) == 1;
+    sent = sent && PQsendQueryParams(link_, statement, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+           && PQpipelineSync(link_) == 1;
+    // A link whose pipeline cannot be ended is of no further use.
+    if (!sent)
+        return connection_.disconnect();
     connection_.leaveUnread(syncsBefore + 1, name_);
 }
