@@ -114,19 +114,6 @@ void LinkRelay::run()
         }
         poll(ready.data(), ready.size(), int(wait.count()));
 
-        if (ready[0].revents & POLLIN) {
-            const int client = accept(listener_, nullptr, nullptr);
-            const int server = client < 0 ? -1 : connectTo(host_, targetPort_);
-            if (server < 0) {
-                if (client >= 0)
-                    close(client);
-            } else {
-                noDelay(client);
-                Link& link = links.emplace_back();
-                link.up = Way{client, server, {}, false};
-                link.down = Way{server, client, {}, false};
-            }
-        }
         std::size_t index = 1;
         char buffer[65536];
         for (Link& link : links) {
@@ -148,6 +135,20 @@ void LinkRelay::run()
                     serverBytes += n;
                 }
                 way->held.push_back({Clock::now() + std::chrono::milliseconds(delayMs_), QByteArray(buffer, n)});
+            }
+        }
+        // A link accepted now is polled from the next turn on.
+        if (ready[0].revents & POLLIN) {
+            const int client = accept(listener_, nullptr, nullptr);
+            const int server = client < 0 ? -1 : connectTo(host_, targetPort_);
+            if (server < 0) {
+                if (client >= 0)
+                    close(client);
+            } else {
+                noDelay(client);
+                Link& link = links.emplace_back();
+                link.up = Way{client, server, {}, false};
+                link.down = Way{server, client, {}, false};
             }
         }
         if (cutAfter_ >= 0 && serverBytes >= cutAfter_) {
