@@ -12,6 +12,15 @@
 #include <cstring>
 
 namespace bench {
+
+QString environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        throw Exception(QStringLiteral("%1 is not set: run scripts/bench, or source a sandbox's env file").arg(QLatin1String(name)));
+    return QString::fromUtf8(value);
+}
+
 namespace {
 
 struct ColumnSpec {
@@ -60,14 +69,6 @@ const ColumnSpec kSpecs[kColumns] = {
     {"net_mass", "double precision", DataType::Float, "round((1 + g % 1000) * (g % 5000) / 100.0)"},
     {"qty_in_sppl_units", "double precision", DataType::Float, "case when g % 3 = 1 then null else 1 + g % 1000 end"},
 };
-
-QString environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (!value || !*value)
-        throw Exception(QStringLiteral("%1 is not set: run scripts/bench, or source a sandbox's env file").arg(QLatin1String(name)));
-    return QString::fromUtf8(value);
-}
 
 QByteArray connectionTo(const QString& database)
 {

@@ -14,6 +14,9 @@ namespace bench {
 
 constexpr int kColumns = 35;
 
+// A BALVISTO_* variable of the sandbox; throws when it is not set.
+QString environment(const char* name);
+
 QString databaseName();
 // libpq connection string of the sandbox database, TLS required.
 QByteArray connectionString();

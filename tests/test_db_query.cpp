@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/PgQuery.h"
 #include "support/Connections.h"
+#include "support/LinkRelay.h"
 #include "support/Sandbox.h"
 
 #include <QFile>
@@ -36,6 +37,42 @@ class QueryTest : public QObject {
             return e.message();
         }
         return QString();
+    }
+
+    static QString refreshError(PgQuery& q)
+    {
+        try {
+            q.refresh();
+        } catch (const EDatabaseError& e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+    // Rows 1..:n of a series in batches of kBatch; row :bad divides by zero.
+    static constexpr int kBatch = 100;
+    std::unique_ptr<PgQuery> series(PgConnection* link, int rows, int bad = 0)
+    {
+        auto q = std::make_unique<PgQuery>("dsSeries");
+        q->setConnection(link);
+        q->setSQL({"select g, 1 / (g - :bad::int) as v from generate_series(1, :n::int) g"});
+        q->setBatchRows(kBatch);
+        q->addField({"g", DataType::Integer});
+        q->paramByName("n").setAsString(QString::number(rows));
+        q->paramByName("bad").setAsString(QString::number(bad));
+        return q;
+    }
+
+    // The link answers the next query, and the transaction of the one before is over:
+    // its cursor is gone, only this one is open.
+    static void verifyUsable(PgConnection* link)
+    {
+        PgQuery q("dsCursors");
+        q.setConnection(link);
+        q.setSQL({"select count(*) as cursors from pg_cursors where name <> ''"});
+        q.addField({"cursors", DataType::LargeInt});
+        q.open();
+        QCOMPARE(q.fieldByName("cursors").asInteger(), 1);
     }
 
 private slots:
@@ -229,6 +266,124 @@ private slots:
         QCOMPARE(q->value(20000, 1).toString(), "20001");
     }
 
+    // Rows on either side of a batch's end: all arrive, in order, and the link stays usable.
+    void batchEdges_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one batch less one") << kBatch - 1;
+        QTest::newRow("exactly one batch") << kBatch;
+        QTest::newRow("one batch plus one") << kBatch + 1;
+        QTest::newRow("three batches") << 3 * kBatch;
+    }
+
+    void batchEdges()
+    {
+        QFETCH(int, rows);
+        auto q = series(connection.get(), rows);
+        q->open();
+        QCOMPARE(q->recordCount(), rows);
+        for (int row = 0; row < rows; ++row)
+            QCOMPARE(q->value(row, 0).toLongLong(), row + 1);
+        verifyUsable(connection.get());
+        // Run again on the same link, straight after the first.
+        q->refresh();
+        QCOMPARE(q->recordCount(), rows);
+        verifyUsable(connection.get());
+    }
+
+    // A refresh that fails while rows arrive keeps the rows it had, and the link stays usable.
+    void errorWhileRowsArrive_data()
+    {
+        QTest::addColumn<int>("bad");
+        QTest::newRow("in the first batch") << 5;
+        QTest::newRow("in a later batch") << 2 * kBatch + 50;
+        QTest::newRow("in the last row of a batch") << 2 * kBatch;
+    }
+
+    void errorWhileRowsArrive()
+    {
+        QFETCH(int, bad);
+        auto q = series(connection.get(), 3 * kBatch + 7);
+        q->open();
+        q->paramByName("bad").setAsString(QString::number(bad));
+        QCOMPARE(refreshError(*q), "dsSeries: division by zero");
+        QCOMPARE(q->recordCount(), 3 * kBatch + 7);
+        QCOMPARE(q->value(3 * kBatch + 6, 0).toLongLong(), 3 * kBatch + 7);
+        verifyUsable(connection.get());
+    }
+
+    // A query right after one that failed, in each way a query fails, on the same link.
+    void queryAfterAFailedOne_data()
+    {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("syntax") << QStringList{"select from where"} << "g" << "dsFailed: syntax error at or near \"where\"";
+        QTest::newRow("binding") << QStringList{"select g from generate_series(1, 1000) g"} << "nope"
+                                 << "dsFailed: Field 'nope' not found";
+        QTest::newRow("later batch") << QStringList{"select 1 / (g - 450) as g from generate_series(1, 1000) g"} << "g"
+                                     << "dsFailed: division by zero";
+    }
+
+    void queryAfterAFailedOne()
+    {
+        QFETCH(QStringList, sql);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        PgQuery failed("dsFailed");
+        failed.setConnection(connection.get());
+        failed.setSQL(sql);
+        failed.setBatchRows(kBatch);
+        failed.addField({field, DataType::Integer});
+        QCOMPARE(openError(failed), message);
+        auto next = series(connection.get(), kBatch + 1);
+        next->open();
+        QCOMPARE(next->recordCount(), kBatch + 1);
+        verifyUsable(connection.get());
+    }
+
+    // The commit is not waited for; when it fails (a deferred constraint), the link's next
+    // use reports it with the query's name, and nothing of that query stays.
+    void failedCommitIsReportedOnTheNextUse()
+    {
+        sandbox::execute(db, "create table parent (id integer primary key)");
+        sandbox::execute(db, "create table child (pid integer references parent deferrable initially deferred)");
+        sandbox::execute(db, "create function add_orphan() returns integer language sql"
+                             " as 'insert into child values (42) returning pid'");
+        auto orphan = query("dsOrphan", {"select add_orphan() as v"});
+        orphan->addField({"v", DataType::Integer});
+        orphan->open();
+        QCOMPARE(orphan->fieldByName("v").asInteger(), 42);
+        auto next = series(connection.get(), 3);
+        QCOMPARE(openError(*next), "dsSeries: dsOrphan: insert or update on table \"child\" violates foreign key"
+                                   " constraint \"child_pid_fkey\"");
+        QCOMPARE(sandbox::query(db, "select count(*) from child").first().first(), "0");
+        next->open();
+        QCOMPARE(next->recordCount(), 3);
+        verifyUsable(connection.get());
+    }
+
+    // A link that breaks while rows arrive (a server crash): one clear message naming the
+    // query, the old rows kept, and the next query connects again.
+    void linkBrokenWhileRowsArrive()
+    {
+        LinkRelay relay(sandbox::host(), sandbox::port());
+        auto far = sandboxConnection(db);
+        far->setPort(relay.port());
+        auto q = series(far.get(), 3000);
+        q->open();
+        relay.cutAfter(20000);
+        const QString message = refreshError(*q);
+        QVERIFY2(message.startsWith("dsSeries: "), qPrintable(message));
+        const QString text = message.mid(10);
+        QVERIFY2(!text.isEmpty() && message.count(text.section('\n', 0, 0)) == 1, qPrintable(message));
+        QCOMPARE(q->recordCount(), 3000);
+        q->refresh();
+        QCOMPARE(q->recordCount(), 3000);
+        verifyUsable(far.get());
+    }
+
     void errorWhileRowsAreReadLeavesTheConnectionUsable()
     {
         auto failing = query("dsFailing", {"select 1 / (g - 30000) as v from generate_series(1, 50000) g"});
@@ -241,15 +396,19 @@ private slots:
         QCOMPARE(next->fieldByName("two").asInteger(), 2);
     }
 
+    // The server restarted between two queries: the second connects again and runs once.
     void serverRestartReconnects()
     {
-        auto q = query("dsOne", {"select 1 as one"});
-        q->addField({"one", DataType::Integer});
+        sandbox::execute(db, "create sequence runs");
+        auto q = query("dsRuns", {"select nextval('runs') as run"});
+        q->addField({"run", DataType::LargeInt});
         q->open();
-        q->close();
+        QCOMPARE(q->fieldByName("run").asInteger(), 1);
         sandbox::restartServer();
-        q->open();
-        QCOMPARE(q->fieldByName("one").asInteger(), 1);
+        q->refresh();
+        QCOMPARE(q->recordCount(), 1);
+        QCOMPARE(q->fieldByName("run").asInteger(), 2);
+        verifyUsable(connection.get());
     }
 
     void unreachableServerIsAnError()

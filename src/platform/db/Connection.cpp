@@ -1,8 +1,10 @@
 #include "db/Connection.h"
 
 #include "app/Exception.h"
+#include "db/Statement.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace {
 const char* sslModeKeyword(SslMode mode)
@@ -16,9 +18,14 @@ const char* sslModeKeyword(SslMode mode)
     return "prefer";
 }
 
-QString libpqMessage(PGconn* link)
+// An idle link has nothing to read unless the server ended the session (a restart, say):
+// reads what is there and tells whether libpq found the link closed.
+bool closedWhileIdle(PGconn* link)
 {
-    return QString::fromUtf8(PQerrorMessage(link)).trimmed();
+    pollfd ready{PQsocket(link), POLLIN, 0};
+    while (poll(&ready, 1, 0) > 0 && PQconsumeInput(link) == 1) {
+    }
+    return PQstatus(link) != CONNECTION_OK;
 }
 }  // namespace
 
@@ -89,6 +96,7 @@ void PgConnection::disconnect()
         PQfinish(link_);
         link_ = nullptr;
     }
+    unreadSyncs_ = 0;
 }
 
 bool PgConnection::dropIfBroken()
@@ -102,6 +110,48 @@ bool PgConnection::dropIfBroken()
 
 PGconn* PgConnection::handle()
 {
+    PGconn* link = pipelineHandle();
+    readUnread();
+    PQexitPipelineMode(link);
+    return link;
+}
+
+void PgConnection::leaveUnread(int syncs, const QString& owner)
+{
+    unreadSyncs_ += syncs;
+    unreadOwner_ = owner;
+}
+
+void PgConnection::readUnread()
+{
+    QString failure;
+    while (unreadSyncs_ > 0) {
+        Result result(PQgetResult(link_));
+        if (!result) {
+            // Replies read before the link closed still come out first.
+            if (PQstatus(link_) != CONNECTION_OK) {
+                if (failure.isEmpty())
+                    failure = linkMessage(link_);
+                disconnect();
+            }
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_PIPELINE_SYNC)
+            --unreadSyncs_;
+        else if (status == PGRES_FATAL_ERROR && unreadSyncs_ == 1 && failure.isEmpty())
+            failure = errorMessage(result.get());
+    }
+    if (!failure.isEmpty())
+        throw EDatabaseError(unreadOwner_ + QStringLiteral(": ") + failure);
+}
+
+PGconn* PgConnection::pipelineHandle()
+{
+    // Replies still owed were to a transaction's end, sent right after the last rows came;
+    // they go with the session.
+    if (link_ && closedWhileIdle(link_))
+        disconnect();
     if (connected())
         return link_;
     disconnect();
@@ -123,7 +173,7 @@ PGconn* PgConnection::handle()
                             "1", "10", "5", "4", "30000", nullptr};
     PGconn* link = PQconnectdbParams(keywords, values, 0);
     if (PQstatus(link) != CONNECTION_OK) {
-        const QString message = libpqMessage(link);
+        const QString message = linkMessage(link);
         PQfinish(link);
         throw EDatabaseError(message);
     }

@@ -5,79 +5,114 @@
 
 #include <libpq-fe.h>
 
-CursorBatches::CursorBatches(PgConnection& connection, const QString& cursor, int batchSize)
-    : connection_(connection),
-      fetch_(QStringLiteral("fetch forward %1 from %2").arg(batchSize).arg(cursor).toUtf8())
+namespace {
+const char kCursor[] = "balvisto_rows";
+}  // namespace
+
+CursorBatches::CursorBatches(PgConnection& connection, const QString& name, const QString& query,
+                             const std::vector<StatementParam>& params, int batchSize)
+    : connection_(connection), name_(name), link_(connection.pipelineHandle()), batchSize_(batchSize)
 {
-    PGconn* link = connection_.handle();
-    if (PQenterPipelineMode(link) != 1)
-        throw EDatabaseError(QString::fromUtf8(PQerrorMessage(link)).trimmed());
-    inPipeline_ = true;
-    request();
+    try {
+        if (PQenterPipelineMode(link_) != 1)
+            failed();
+        send("begin");
+        send(QByteArrayLiteral("declare ") + kCursor + QByteArrayLiteral(" no scroll cursor for ") + query.toUtf8(),
+             params);
+        requestBatches(1);
+        // What the link's previous query left unread arrives before this one's replies.
+        connection_.readUnread();
+        take(PGRES_COMMAND_OK);
+        take(PGRES_COMMAND_OK);
+    } catch (...) {
+        end("rollback", 1);
+        throw;
+    }
 }
 
 CursorBatches::~CursorBatches()
 {
-    leavePipeline();
+    if (!ended_)
+        end("rollback", 1);
 }
 
-void CursorBatches::request()
+void CursorBatches::send(const QByteArray& sql, const std::vector<StatementParam>& params, int resultFormat)
 {
-    PGconn* link = connection_.handle();
-    if (PQsendQueryParams(link, fetch_.constData(), 0, nullptr, nullptr, nullptr, nullptr, 1) != 1
-        || PQsendFlushRequest(link) != 1 || PQflush(link) != 0) {
-        const QString message = QString::fromUtf8(PQerrorMessage(link)).trimmed();
-        connection_.dropIfBroken();
-        throw EDatabaseError(message);
-    }
-    ++inFlight_;
+    const LibpqParams values(params);
+    if (PQsendQueryParams(link_, sql.constData(), int(params.size()), values.types.data(), values.values.data(),
+                          nullptr, nullptr, resultFormat)
+        != 1)
+        failed();
 }
 
-Result CursorBatches::takeResult()
+void CursorBatches::flush()
 {
-    PGconn* link = connection_.handle();
-    Result result(PQgetResult(link));
-    --inFlight_;
-    // Each request's results end with a null result.
-    for (PGresult* rest = result ? PQgetResult(link) : nullptr; rest; rest = PQgetResult(link))
-        PQclear(rest);
-    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        QString message = result ? errorMessage(result.get()) : QString();
-        if (message.isEmpty())
-            message = QString::fromUtf8(PQerrorMessage(link)).trimmed();
-        throw EDatabaseError(message);
-    }
+    if (PQsendFlushRequest(link_) != 1 || PQflush(link_) != 0)
+        failed();
+}
+
+// Throws libpq's message for the link; a broken link is dropped, so that the next use
+// connects again.
+void CursorBatches::failed()
+{
+    const QString message = linkMessage(link_);
+    connection_.dropIfBroken();
+    throw EDatabaseError(message);
+}
+
+// One request's result; the null result that ends it is read too.
+Result CursorBatches::take(int expectedStatus)
+{
+    Result result(PQgetResult(link_));
+    if (result)
+        Result(PQgetResult(link_));
+    if (!result)
+        failed();
+    if (PQresultStatus(result.get()) != expectedStatus)
+        throw EDatabaseError(errorMessage(result.get()));
     return result;
+}
+
+// Asks for batches until `inFlight` are on their way.
+void CursorBatches::requestBatches(int inFlight)
+{
+    const QByteArray fetch =
+        QByteArrayLiteral("fetch forward ") + QByteArray::number(batchSize_) + QByteArrayLiteral(" from ") + kCursor;
+    for (; inFlight_ < inFlight; ++inFlight_)
+        send(fetch, {}, 1);
+    flush();
 }
 
 Result CursorBatches::next()
 {
-    request();
-    return takeResult();
+    Result batch = take(PGRES_TUPLES_OK);
+    --inFlight_;
+    if (PQntuples(batch.get()) == batchSize_) {
+        requestBatches(2);
+    } else {
+        atEnd_ = true;
+        end("commit", 0);
+    }
+    return batch;
 }
 
-// Ends the pipeline whatever state it is in: the batches still asked for are read and
-// dropped, then a sync point brings the connection back to plain requests.
-void CursorBatches::leavePipeline()
+// Sends the transaction's end behind what is still on its way and leaves the replies
+// unread. After an error the server skips requests up to the next sync point, hence the
+// sync before a rollback.
+void CursorBatches::end(const char* statement, int syncsBefore)
 {
-    if (!inPipeline_ || !connection_.connected())
+    ended_ = true;
+    if (!connection_.connected()) {
+        connection_.dropIfBroken();
         return;
-    PGconn* link = connection_.handle();
-    if (PQpipelineSync(link) == 1) {
-        for (;;) {
-            PGresult* result = PQgetResult(link);
-            if (!result) {
-                if (PQstatus(link) != CONNECTION_OK)
-                    break;
-                continue;
-            }
-            const ExecStatusType status = PQresultStatus(result);
-            PQclear(result);
-            if (status == PGRES_PIPELINE_SYNC)
-                break;
-        }
     }
-    PQexitPipelineMode(link);
-    inPipeline_ = false;
-    connection_.dropIfBroken();
+    bool sent = true;
+    for (int s = 0; s < syncsBefore; ++s)
+        sent = sent && PQpipelineSync(link_) == 1;
+    sent = sent && PQsendQueryParams(link_, statement, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+           && PQpipelineSync(link_) == 1;
+    // A link whose pipeline cannot be ended is of no further use.
+    if (!sent)
+        return connection_.disconnect();
+    connection_.leaveUnread(syncsBefore + 1, name_);
 }

@@ -14,15 +14,6 @@
 #include <algorithm>
 
 namespace {
-// Rows come through a cursor in batches, so that no more than one batch of the server's
-// result is held beside the typed columns.
-constexpr int kFetchBatch = 20000;
-
-// Thrown when the link was found broken before the query reached the server: safe to retry.
-struct LinkLostBeforeQuery {
-    QString message;
-};
-
 // The result column of that name, compared without regard to letter case; -1 when none.
 int columnOf(PGresult* result, const QString& name)
 {
@@ -122,14 +113,14 @@ void PgQuery::fetch()
 {
     BusyCursor busy;
     try {
-        try {
-            fetchOnce();
-        } catch (const LinkLostBeforeQuery&) {
-            // The server went away since the last use (a restart, say): connect again once.
-            fetchOnce();
+        const ServerSql serverSql = toServerSql(sqlText());
+        std::vector<StatementParam> values;
+        for (const QString& name : serverSql.names) {
+            const Param& p = paramByName(name);
+            values.push_back(StatementParam{p.serverText(), p.typeOid()});
         }
-    } catch (const LinkLostBeforeQuery& again) {
-        throw EDatabaseError(name() + QStringLiteral(": ") + again.message);
+        CursorBatches batches(*connection_, name(), serverSql.text, values, batchRows_);
+        readCursor(batches);
     } catch (const EDatabaseError& error) {
         // Every error of the query names it.
         if (error.message().startsWith(name() + QStringLiteral(": ")))
@@ -138,47 +129,16 @@ void PgQuery::fetch()
     }
 }
 
-void PgQuery::fetchOnce()
-{
-    PGconn* link = connection_->handle();
-    {
-        Result begin(PQexec(link, "begin"));
-        if (PQresultStatus(begin.get()) != PGRES_COMMAND_OK) {
-            const QString message = errorMessage(begin.get());
-            if (connection_->dropIfBroken())
-                throw LinkLostBeforeQuery{message};
-            throw EDatabaseError(message);
-        }
-    }
-
-    try {
-        const ServerSql serverSql = toServerSql(sqlText());
-        std::vector<StatementParam> values;
-        for (const QString& name : serverSql.names) {
-            const Param& p = paramByName(name);
-            values.push_back(StatementParam{p.serverText(), p.typeOid()});
-        }
-        execute(*connection_, QStringLiteral("declare balvisto_rows no scroll cursor for ") + serverSql.text, values);
-        readCursor(QStringLiteral("balvisto_rows"));
-        execute(*connection_, QStringLiteral("commit"));
-    } catch (...) {
-        if (connection_->connected())
-            Result(PQexec(connection_->handle(), "rollback"));
-        throw;
-    }
-}
-
 // Binds the fields to the cursor's columns and stores every row; the query's rows are
 // replaced only when all have been read.
-void PgQuery::readCursor(const QString& cursor)
+void PgQuery::readCursor(CursorBatches& batches)
 {
     std::vector<ColumnStore> columns;
     std::vector<unsigned int> tables;
     std::vector<int> attributes;
     std::vector<int> source;  // result column of each field
     std::vector<unsigned int> types;
-    CursorBatches batches(*connection_, cursor, kFetchBatch);
-    for (bool bound = false;; bound = true) {
+    for (bool bound = false; !batches.atEnd(); bound = true) {
         Result batch = batches.next();
         PGresult* r = batch.get();
         if (!bound) {
@@ -209,8 +169,6 @@ void PgQuery::readCursor(const QString& cursor)
                     appendBinaryValue(columns[f], types[f], PQgetvalue(r, row, c), PQgetlength(r, row, c));
             }
         }
-        if (rows < kFetchBatch)
-            break;
     }
     columns_ = std::move(columns);
     columnTable_ = std::move(tables);

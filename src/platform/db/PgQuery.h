@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CursorBatches;
 class PgConnection;
 struct WriteTarget;
 
@@ -38,6 +39,9 @@ public:
     Param& addParam(const QString& name, DataType type);
     Field& addField(const FieldDef& def);
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // Rows are fetched in batches of this many, so that no more than one batch of the
+    // server's result is held beside the typed columns.
+    void setBatchRows(int rows) { batchRows_ = rows; }
     bool readOnly() const { return readOnly_; }
 
     // Parameters and fields, found by name without regard to letter case.
@@ -97,8 +101,7 @@ signals:
 
 private:
     void fetch();
-    void fetchOnce();
-    void readCursor(const QString& cursor);
+    void readCursor(CursorBatches& batches);
     void requireActive() const;
     void requireBrowseOrPost();
     void checkRequired() const;
@@ -110,6 +113,7 @@ private:
     PgConnection* connection_ = nullptr;
     QStringList sql_;
     bool readOnly_ = false;
+    int batchRows_ = 20000;
     std::vector<std::unique_ptr<Param>> params_;
     std::vector<std::unique_ptr<Field>> fields_;
 

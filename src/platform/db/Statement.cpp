@@ -5,40 +5,67 @@
 
 #include <libpq-fe.h>
 
+#include <QStringList>
+
 void ResultDeleter::operator()(PGresult* result) const
 {
     PQclear(result);
 }
+
+namespace {
+// libpq gathers every message of a failed request, one per line, continuation lines
+// starting with a tab; over TLS a lost link is reported twice, so each is kept once.
+QString distinctMessages(const char* text)
+{
+    QStringList messages;
+    for (const QString& line : QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char('\t')) && !messages.isEmpty())
+            messages.last() += QLatin1Char('\n') + line;
+        else
+            messages.append(line);
+    }
+    messages.removeDuplicates();
+    return messages.join(QLatin1Char('\n')).trimmed();
+}
+}  // namespace
 
 QString errorMessage(PGresult* result)
 {
     // The server's own sentence, without the severity and position lines around it.
     if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
         return QString::fromUtf8(primary);
-    return QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    return distinctMessages(PQresultErrorMessage(result));
 }
 
-Result execute(PgConnection& connection, const QString& sql, const std::vector<StatementParam>& params,
-               bool binaryResult)
+QString linkMessage(PGconn* link)
 {
-    PGconn* link = connection.handle();
-    std::vector<const char*> values;
-    std::vector<Oid> types;
+    return distinctMessages(PQerrorMessage(link));
+}
+
+LibpqParams::LibpqParams(const std::vector<StatementParam>& params)
+{
     values.reserve(params.size());
     types.reserve(params.size());
     for (const StatementParam& p : params) {
         values.push_back(p.text.isNull() ? nullptr : p.text.constData());
         types.push_back(p.typeOid);
     }
+}
+
+Result execute(PgConnection& connection, const QString& sql, const std::vector<StatementParam>& params,
+               bool binaryResult)
+{
+    PGconn* link = connection.handle();
+    const LibpqParams values(params);
     const QByteArray text = sql.toUtf8();
-    Result result(PQexecParams(link, text.constData(), int(params.size()), types.data(), values.data(), nullptr,
-                               nullptr, binaryResult ? 1 : 0));
+    Result result(PQexecParams(link, text.constData(), int(params.size()), values.types.data(),
+                               values.values.data(), nullptr, nullptr, binaryResult ? 1 : 0));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
     QString message = result ? errorMessage(result.get()) : QString();
     if (message.isEmpty())
-        message = QString::fromUtf8(PQerrorMessage(link)).trimmed();
+        message = linkMessage(link);
     connection.dropIfBroken();
     throw EDatabaseError(message);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 typedef struct pg_result PGresult;
+typedef struct pg_conn PGconn;
 class PgConnection;
 
 struct ResultDeleter {
@@ -20,10 +21,19 @@ struct StatementParam {
     unsigned int typeOid = 0;
 };
 
+// The parameters as libpq takes them; they point into the StatementParams, which must outlive them.
+struct LibpqParams {
+    explicit LibpqParams(const std::vector<StatementParam>& params);
+    std::vector<const char*> values;
+    std::vector<unsigned int> types;
+};
+
 // Runs one statement with server-side parameters; throws EDatabaseError with the server's
 // message (a broken link is dropped first, so the next use connects again).
 Result execute(PgConnection& connection, const QString& sql, const std::vector<StatementParam>& params = {},
                bool binaryResult = false);
 
-// The server's message for a failed result or link, without libpq's trailing newline.
+// The server's message for a failed result, or libpq's for a failed link, without
+// libpq's trailing newline.
 QString errorMessage(PGresult* result);
+QString linkMessage(PGconn* link);
