@@ -65,8 +65,8 @@ class DeadLinkTest : public QObject {
 
     // Runs in a child process of its own network namespace, where the program reaches
     // the server through a relay on that namespace's loopback. Once `cut` is set, the
-    // relay passes two more requests on (the transaction's begin and the query) and takes
-    // the loopback down: from then on nothing between the program and the relay arrives,
+    // relay passes one more request on (the query's first flush) and takes the loopback
+    // down: from then on nothing between the program and the relay arrives,
     // as when a cable is pulled mid-query. The link's watch is scaled down from 30 s to
     // 2 s so that the suite does not wait; theLinkIsWatched checks the real one.
     static int queryOverALinkThatDies(int report)
@@ -95,7 +95,7 @@ class DeadLinkTest : public QObject {
             return fail(QStringLiteral("no relay: ") + strerror(errno));
 
         std::atomic<bool> cut = false;
-        int requestsBeforeTheCut = 2;
+        int requestsBeforeTheCut = 1;
         std::thread relayThread([&] {
             const int client = accept(listener, nullptr, nullptr);
             pollfd ends[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
