@@ -130,7 +130,8 @@ private slots:
         QVERIFY2(forms->messages.first().contains("duplicate key"), qPrintable(forms->messages.first()));
         QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Edit);
         QCOMPARE(fArticole->cxGrid1DBTableView1->currentIndex().row(), row);
-        grid->key(Qt::Key_Escape);
+        grid->key(Qt::Key_Escape);  // closes the open cell
+        grid->key(Qt::Key_Escape);  // abandons the row
         QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Browse);
     }
 

@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <array>
+#include <vector>
 
 class GridDelegate;
 class GridHeader;
@@ -64,6 +65,7 @@ public:
     void saveBookmark();
     void gotoBookmark();
     void showFilterDialog();
+    void setFilterText(int column, const QString& text);
     void clearFilter();
     void toggleSort(int column, Qt::KeyboardModifiers modifiers);
     void setGroupColumns(const QList<int>& columns);
@@ -71,8 +73,12 @@ public:
     void setGroupExpanded(int displayRow, bool expanded);
 
     // Commits the open editor and posts the row in editing (a row never changed is
-    // abandoned); false when that failed and the error was shown.
+    // abandoned); false when that failed and the error was shown. Every change of the view
+    // (sort, groups, column order, filter) passes through it first, so that no typed value
+    // is lost and, when the row cannot be posted, the view stays as it was.
     bool leaveRow();
+    // The same, keeping `dataRows` pointing at their rows when an abandoned new row goes.
+    bool leaveRow(std::vector<int>& dataRows);
     // The focus target after leaving the current row for `target`, found again after the
     // rows were rebuilt; invalid when the row could not be left.
     QModelIndex indexAfterLeavingRow(const QModelIndex& target);
