@@ -299,6 +299,8 @@ private slots:
                                                 << QStringList{"Nut||kg|true"} << QStringList{"Nut"};
         QTest::newRow("a new row left out, in a filtered list") << "inserted" << QStringList{"Delete 2 records?"} << QString()
                                                                 << QStringList{"Nut||kg|", "Washer||buc|"} << QStringList{"Washer", "Nut"};
+        QTest::newRow("an untouched new row left out") << "untouched" << QStringList{"Delete 3 records?"} << QString()
+                                                       << QStringList() << QStringList();
         QTest::newRow("an edited row that cannot be posted") << "refused" << QStringList() << "changed or deleted by another user"
                                                              << QStringList{"Bolt|0.1|buc|true", "Bolt|0.1|buc|true", "Nut|9|kg|"}
                                                              << QStringList{"Bolt", "Bolt", "Nut"};
@@ -323,6 +325,10 @@ private slots:
             QTest::keyClicks(editor(), "buc");
             QTest::keyClick(view()->gridDelegate()->openEditor(), Qt::Key_Enter);
             QCOMPARE(query->state(), PgQuery::State::Insert);
+        } else if (editing == "untouched") {
+            kept = 1;
+            view()->setCurrentIndex(cell(kept, Name));
+            QTest::keyClick(view(), Qt::Key_Insert);
         } else {
             view()->setCurrentIndex(cell(kept, Packed));
             QTest::keyClick(view(), Qt::Key_Space);
@@ -343,6 +349,8 @@ private slots:
         QTEST(table(), "rows");
         QTEST(heldNames(), "held");
         QCOMPARE(query->state(), error.isEmpty() ? PgQuery::State::Browse : PgQuery::State::Edit);
+        if (editing == "untouched")
+            return;
         // The row that was in editing is still the current one, shown as it is stored.
         const QString keptName = editing == "inserted" ? "Washer" : "Nut";
         QCOMPARE(query->value(query->recNo(), Name).toString(), keptName);
