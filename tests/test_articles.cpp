@@ -1,6 +1,7 @@
 #include "articles/u_fArticole.h"
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
+#include "grid/GridHeader.h"
 #include "grid/GridTableView.h"
 #include "support/GridDriver.h"
 #include "support/Sandbox.h"
@@ -94,6 +95,48 @@ private slots:
         grid->key(Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(forms->messages, QStringList());
         QCOMPARE(rowsNamed("Zz twin").size(), 1);
+    }
+
+    void deletingOtherArticlesKeepsTheOneInEditing()
+    {
+        sandbox::execute(db, "insert into articol (articol, da_nu_stocabil, um) values ('Zz Alfa', false, 'buc'), ('Zz Beta', false, 'buc'), ('Zz Gama', false, 'buc')");
+        reopen();
+        QTest::keyClicks(fArticole->cxGrid1DBTableView1->gridHeader()->filterEditor(Articol), "zz ");
+        QCOMPARE(fArticole->cxGrid1DBTableView1->model()->rowCount(), 3);
+        const int beta = grid->rowOf(Articol, "Zz Beta");
+        grid->focus(beta, Stocabil);
+        grid->key(Qt::Key_Space);
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Edit);
+        grid->key(Qt::Key_A, Qt::ControlModifier);
+        grid->click(beta, Articol, Qt::ControlModifier);
+        grid->key(Qt::Key_Delete);
+        QCOMPARE(forms->questions, QStringList{"Delete 2 records?"});
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(sandbox::query(db, "select articol, da_nu_stocabil::text from articol where articol like 'Zz%'"),
+                 QList<QStringList>({{"Zz Beta", "true"}}));
+        QCOMPARE(fArticole->cxGrid1DBTableView1->currentIndex().siblingAtColumn(Articol).data().toString(), "Zz Beta");
+    }
+
+    void deletingATwinThatAnArrivalRefersToDeletesTheOther_data()
+    {
+        QTest::addColumn<QString>("referred");
+        QTest::newRow("the first") << "select min(id) from articol where articol = 'Zz twin'";
+        QTest::newRow("the second") << "select max(id) from articol where articol = 'Zz twin'";
+    }
+
+    void deletingATwinThatAnArrivalRefersToDeletesTheOther()
+    {
+        QFETCH(QString, referred);
+        addTwins("Zz twin");
+        sandbox::execute(db, "insert into doc_intrare_linie (doc_intrare_id, articol_id, um, cant, pret_unitar)"
+                             " select min(id), (" + referred + "), 'buc', 1, 1 from doc_intrare");
+        const QList<QStringList> referredId = sandbox::query(db, referred);
+        reopen();
+        grid->focus(grid->rowOf(Articol, "Zz twin"), Articol);
+        grid->key(Qt::Key_Delete);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(sandbox::query(db, "select id::text from articol where articol = 'Zz twin'"), referredId);
+        QCOMPARE(fArticole->dsArticol->recordCount(), sandbox::query(db, "select count(*) from articol").first().first().toInt());
     }
 
     void newRowNeedsItsRequiredValues()
