@@ -117,6 +117,21 @@ private slots:
         QCOMPARE(fArticole->cxGrid1DBTableView1->currentIndex().siblingAtColumn(Articol).data().toString(), "Zz Beta");
     }
 
+    void aHeaderClickPostsTheOpenCellBeforeSorting()
+    {
+        addTwins("Zz twin");
+        reopen();
+        QVERIFY(grid->type(grid->rowOf(Articol, "Zz twin"), CodArticol, "ZZ-1"));
+        GridHeader* header = fArticole->cxGrid1DBTableView1->gridHeader();
+        const QPoint onLabel(header->sectionViewportPosition(CodArticol) + header->sectionSize(CodArticol) / 2, header->labelHeight() / 2);
+        QVERIFY(header->viewport()->rect().contains(onLabel));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onLabel);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(fArticole->cxGrid1DBTableView1->controller()->sortColumn(), int(CodArticol));
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Browse);
+        QCOMPARE(sandbox::query(db, "select count(*) from articol where articol = 'Zz twin' and cod_art = 'ZZ-1'").first().first(), "1");
+    }
+
     void deletingATwinThatAnArrivalRefersToDeletesTheOther_data()
     {
         QTest::addColumn<QString>("referred");

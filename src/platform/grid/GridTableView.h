@@ -17,10 +17,11 @@ class GridSelectionModel;
 
 // The table view of a data grid: the rows of a dataset as its view controller orders,
 // filters and groups them, with headers, filter row and row indicator, painted with a
-// style sheet. Over a dataset that can be modified, cells edit in place: leaving the row
-// or Post posts it, Cancel or Escape abandons it, Insert starts a new row, Delete deletes
-// the selected rows once the user confirms. A row whose post fails stays in editing and
-// keeps the focus; the error display shows why.
+// style sheet. Over a dataset that can be modified, cells edit in place: leaving the row,
+// Post or any change of the view posts it, Cancel abandons it, Escape reverts the open cell
+// and a second Escape the row, Insert starts a new row, Delete deletes the selected rows
+// once the user confirms. A row whose post fails stays in editing and keeps the focus; the
+// error display shows why.
 class GridTableView : public QTableView {
     Q_OBJECT
 public:
