@@ -54,10 +54,11 @@ class GridEditingTest : public QObject {
         QTest::mouseRelease(header()->viewport(), Qt::LeftButton, {}, drop);
     }
 
-    // Sort, groups, column order and filter, in one line.
+    // Sort, groups, column order, filter and rows shown, in one line.
     QString viewState()
     {
-        QStringList parts{QString::number(controller()->sortColumn()) + (controller()->sortOrder() == Qt::AscendingOrder ? '+' : '-')};
+        QStringList parts{QString::number(controller()->sortColumn()) + (controller()->sortOrder() == Qt::AscendingOrder ? '+' : '-'),
+                          QStringLiteral("%1 rows").arg(controller()->rowCount())};
         for (int g : controller()->groupColumns())
             parts << QStringLiteral("group %1").arg(g);
         for (int c = 0; c < controller()->columnCount(); ++c)
@@ -221,7 +222,7 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("postRefused");
-        for (const char* change : {"header click", "header dragged into the group-by box", "group-by box click",
+        for (const char* change : {"header click", "header dragged into the group-by box", "group-by box click", "group button click",
                                    "header dragged along the headers", "filter row", "filter box clear", "filter dialog"}) {
             QTest::addRow("%s", change) << QString(change) << false;
             QTest::addRow("%s, post refused", change) << QString(change) << true;
@@ -233,7 +234,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, postRefused);
         openGrid(false);
-        if (change == "group-by box click") {
+        if (change == "group-by box click" || change == "group button click") {
             view()->setGroupColumns({Unit});
             controller()->expandAll();
         } else if (change == "filter box clear") {
@@ -252,6 +253,8 @@ private slots:
             dragHeader(Unit, box, box->rect().center());
         } else if (change == "group-by box click") {
             QTest::mouseClick(box, Qt::LeftButton, {}, box->buttonRect(0).center());
+        } else if (change == "group button click") {
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->gridDelegate()->expandButtonRect(0).center());
         } else if (change == "header dragged along the headers") {
             dragHeader(Name, header()->viewport(), onHeader(Unit));
         } else if (change == "filter row") {
