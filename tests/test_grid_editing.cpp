@@ -277,7 +277,7 @@ private slots:
                 QCOMPARE(line->text(), controller()->filterText(c));
         }
         if (postRefused) {
-            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.size() == 1, qPrintable(errors.join(" / ")));
             QVERIFY2(errors.first().contains("changed or deleted by another user"), qPrintable(errors.first()));
             QCOMPARE(viewState(), before);
             QCOMPARE(query->state(), PgQuery::State::Edit);

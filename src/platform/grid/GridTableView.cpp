@@ -406,7 +406,8 @@ void GridTableView::mousePressEvent(QMouseEvent* event)
     if (delegate_->openEditor() && pressed != delegate_->editorIndex() && !delegate_->commitOpenEditor())
         return;
     QTableView::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
+    // When the row in editing could not be left, its error was shown once: the press ends there.
+    if (event->button() == Qt::LeftButton && currentIndex().row() == pressed.row())
         toggleGroupAt(event->position().toPoint(), false);
 }
 
