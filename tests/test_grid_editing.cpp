@@ -222,10 +222,13 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("postRefused");
+        QTest::addColumn<int>("presses");  // each tries to post once
         for (const char* change : {"header click", "header dragged into the group-by box", "group-by box click", "group button click",
-                                   "header dragged along the headers", "filter row", "filter box clear", "filter dialog"}) {
-            QTest::addRow("%s", change) << QString(change) << false;
-            QTest::addRow("%s, post refused", change) << QString(change) << true;
+                                   "group row double click", "header dragged along the headers", "filter row", "filter box clear",
+                                   "filter dialog"}) {
+            const int presses = QString(change).contains("double") ? 2 : 1;
+            QTest::addRow("%s", change) << QString(change) << false << presses;
+            QTest::addRow("%s, post refused", change) << QString(change) << true << presses;
         }
     }
 
@@ -234,7 +237,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, postRefused);
         openGrid(false);
-        if (change == "group-by box click" || change == "group button click") {
+        if (change.startsWith("group")) {
             view()->setGroupColumns({Unit});
             controller()->expandAll();
         } else if (change == "filter box clear") {
@@ -255,6 +258,10 @@ private slots:
             QTest::mouseClick(box, Qt::LeftButton, {}, box->buttonRect(0).center());
         } else if (change == "group button click") {
             QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->gridDelegate()->expandButtonRect(0).center());
+        } else if (change == "group row double click") {
+            const QPoint onGroup = view()->visualRect(cell(0, Weight)).center();
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, onGroup);
+            QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, onGroup);
         } else if (change == "header dragged along the headers") {
             dragHeader(Name, header()->viewport(), onHeader(Unit));
         } else if (change == "filter row") {
@@ -277,7 +284,7 @@ private slots:
                 QCOMPARE(line->text(), controller()->filterText(c));
         }
         if (postRefused) {
-            QVERIFY2(errors.size() == 1, qPrintable(errors.join(" / ")));
+            QTEST(int(errors.size()), "presses");
             QVERIFY2(errors.first().contains("changed or deleted by another user"), qPrintable(errors.first()));
             QCOMPARE(viewState(), before);
             QCOMPARE(query->state(), PgQuery::State::Edit);
