@@ -134,6 +134,63 @@ private slots:
         QVERIFY(before.contains(sandbox::query(db, keys).first()));
     }
 
+    void deletingOtherArticlesKeepsTheOneInEditing()
+    {
+        sandbox::execute(db, "insert into articol (articol, da_nu_stocabil, um) values ('Zz Alfa', false, 'buc'), ('Zz Beta', false, 'buc'), ('Zz Gama', false, 'buc')");
+        reopen();
+        QTest::keyClicks(fArticole->cxGrid1DBTableView1->gridHeader()->filterEditor(Articol), "zz ");
+        QCOMPARE(fArticole->cxGrid1DBTableView1->model()->rowCount(), 3);
+        const int beta = grid->rowOf(Articol, "Zz Beta");
+        grid->focus(beta, Stocabil);
+        grid->key(Qt::Key_Space);
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Edit);
+        grid->key(Qt::Key_A, Qt::ControlModifier);
+        grid->click(beta, Articol, Qt::ControlModifier);
+        grid->key(Qt::Key_Delete);
+        QCOMPARE(forms->questions, QStringList{"Delete 2 records?"});
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(sandbox::query(db, "select articol, da_nu_stocabil::text from articol where articol like 'Zz%'"),
+                 QList<QStringList>({{"Zz Beta", "true"}}));
+        QCOMPARE(fArticole->cxGrid1DBTableView1->currentIndex().siblingAtColumn(Articol).data().toString(), "Zz Beta");
+    }
+
+    void aHeaderClickPostsTheOpenCellBeforeSorting()
+    {
+        addTwins("Zz twin");
+        reopen();
+        QVERIFY(grid->type(grid->rowOf(Articol, "Zz twin"), CodArticol, "ZZ-1"));
+        GridHeader* header = fArticole->cxGrid1DBTableView1->gridHeader();
+        const QPoint onLabel(header->sectionViewportPosition(CodArticol) + header->sectionSize(CodArticol) / 2, header->labelHeight() / 2);
+        QVERIFY(header->viewport()->rect().contains(onLabel));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onLabel);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(fArticole->cxGrid1DBTableView1->controller()->sortColumn(), int(CodArticol));
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Browse);
+        QCOMPARE(sandbox::query(db, "select count(*) from articol where articol = 'Zz twin' and cod_art = 'ZZ-1'").first().first(), "1");
+    }
+
+    void deletingATwinThatAnArrivalRefersToDeletesTheOther_data()
+    {
+        QTest::addColumn<QString>("referred");
+        QTest::newRow("the first") << "select min(id) from articol where articol = 'Zz twin'";
+        QTest::newRow("the second") << "select max(id) from articol where articol = 'Zz twin'";
+    }
+
+    void deletingATwinThatAnArrivalRefersToDeletesTheOther()
+    {
+        QFETCH(QString, referred);
+        addTwins("Zz twin");
+        sandbox::execute(db, "insert into doc_intrare_linie (doc_intrare_id, articol_id, um, cant, pret_unitar)"
+                             " select min(id), (" + referred + "), 'buc', 1, 1 from doc_intrare");
+        const QList<QStringList> referredId = sandbox::query(db, referred);
+        reopen();
+        grid->focus(grid->rowOf(Articol, "Zz twin"), Articol);
+        grid->key(Qt::Key_Delete);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(sandbox::query(db, "select id::text from articol where articol = 'Zz twin'"), referredId);
+        QCOMPARE(fArticole->dsArticol->recordCount(), sandbox::query(db, "select count(*) from articol").first().first().toInt());
+    }
+
     void newRowNeedsItsRequiredValues()
     {
         grid->focus(0, Articol);
@@ -168,7 +225,8 @@ private slots:
         QVERIFY2(forms->messages.first().contains("duplicate key"), qPrintable(forms->messages.first()));
         QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Edit);
         QCOMPARE(fArticole->cxGrid1DBTableView1->currentIndex().row(), row);
-        grid->key(Qt::Key_Escape);
+        grid->key(Qt::Key_Escape);  // closes the open cell
+        grid->key(Qt::Key_Escape);  // abandons the row
         QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Browse);
     }
 

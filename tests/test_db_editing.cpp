@@ -86,6 +86,132 @@ private slots:
         QCOMPARE(table(), QStringList({"Bolt|0.1|buc|2025-01-31", "Nut||kg|"}));
     }
 
+    void deletingOtherRowsPostsTheRowInEditingFirst_data()
+    {
+        QTest::addColumn<bool>("inserting");  // a new row before row 1; else Nut's unit edited
+        QTest::addColumn<QList<int>>("deleted");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("edited row after the deleted ones") << false << QList<int>{0, 1} << QStringList{"Nut||l|"} << QStringList{"Nut"} << "Nut";
+        QTest::newRow("edited row deleted with its changes") << false << QList<int>{0, 2} << QStringList{"Bolt|0.1|buc|2025-01-31"}
+                                                             << QStringList{"Bolt"} << "Bolt";
+        QTest::newRow("new row between deleted ones") << true << QList<int>{0, 2} << QStringList{"New||u|", "Nut||kg|"}
+                                                      << QStringList{"New", "Nut"} << "New";
+        QTest::newRow("new row abandoned") << true << QList<int>{1, 3} << QStringList{"Bolt|0.1|buc|2025-01-31", "Bolt|0.1|buc|2025-01-31"}
+                                           << QStringList{"Bolt", "Bolt"} << "Bolt";
+    }
+
+    void deletingOtherRowsPostsTheRowInEditingFirst()
+    {
+        QFETCH(bool, inserting);
+        QFETCH(QList<int>, deleted);
+        auto q = items();
+        if (inserting) {
+            q->setRecNo(1);
+            q->insert();
+            q->fieldByName("name").setValue("New");
+            q->fieldByName("unit").setValue("u");
+        } else {
+            q->setRecNo(2);
+            q->fieldByName("unit").setValue("l");
+        }
+        q->deleteRows(std::vector<int>(deleted.begin(), deleted.end()));
+        QCOMPARE(q->state(), PgQuery::State::Browse);
+        QTEST(table(), "rows");
+        QStringList held;
+        for (int r = 0; r < q->recordCount(); ++r)
+            held << q->value(r, 0).toString();
+        QTEST(held, "held");
+        QTEST(q->fieldByName("name").asString(), "current");
+    }
+
+    // Rows split over physical tables, each with its own tuple numbers: a row of one must
+    // not carry its twin in the other along.
+    void aStatementTouchesOneRowOfOnePhysicalTable_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<bool>("deleting");
+        const QStringList partitioned{"create table stock (name text, qty int, region int) partition by list (region)",
+                                      "create table stock_1 partition of stock for values in (1)",
+                                      "create table stock_2 partition of stock for values in (2)",
+                                      "insert into stock values ('Bolt', 1, 1), ('Bolt', 1, 2)"};
+        const QStringList inherited{"create table stock (name text, qty int, region int)",
+                                    "create table stock_2 () inherits (stock)",
+                                    "insert into stock values ('Bolt', 1, 1)",
+                                    "insert into stock_2 values ('Bolt', 1, 2)"};
+        QTest::newRow("partitioned, update") << partitioned << false;
+        QTest::newRow("partitioned, delete") << partitioned << true;
+        QTest::newRow("inherited, update") << inherited << false;
+        QTest::newRow("inherited, delete") << inherited << true;
+    }
+
+    void aStatementTouchesOneRowOfOnePhysicalTable()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(bool, deleting);
+        for (const QString& statement : setup)
+            sandbox::execute(db, statement);
+        PgQuery q("dsStock");
+        q.setConnection(connection.get());
+        q.setSQL({"select name, qty from stock"});
+        q.addField({"name", DataType::WideMemo});
+        q.addField({"qty", DataType::Integer});
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        if (deleting) {
+            q.deleteRows({0});
+        } else {
+            q.fieldByName("qty").setValue(5);
+            q.post();
+        }
+        const QString expected = deleting ? "1" : "2";
+        QCOMPARE(sandbox::query(db, "select count(*) from stock").first().first(), expected);
+        QCOMPARE(sandbox::query(db, "select count(*) from stock where qty = 1").first().first(), "1");
+    }
+
+    // Twins alike in every fetched column, told apart only by a key the query leaves out;
+    // another table refers to some of them.
+    void deletingATwinSkipsOnesReferredTo_data()
+    {
+        QTest::addColumn<QString>("referred");  // which ids the other table refers to
+        QTest::addColumn<QString>("left");      // the ids left afterwards
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the first") << "select min(id) from parts" << "1" << false;
+        QTest::newRow("the second") << "select max(id) from parts" << "2" << false;
+        QTest::newRow("both") << "select id from parts" << "1,2" << true;
+    }
+
+    void deletingATwinSkipsOnesReferredTo()
+    {
+        QFETCH(QString, referred);
+        QFETCH(bool, refused);
+        sandbox::execute(db, "create table parts (id serial primary key, name text not null, qty int)");
+        sandbox::execute(db, "insert into parts (name, qty) values ('Bolt', 1), ('Bolt', 1), ('Nut', 2)");
+        sandbox::execute(db, "create table uses (part_id int references parts)");
+        sandbox::execute(db, "insert into uses " + referred);
+        PgQuery q("dsParts");
+        q.setConnection(connection.get());
+        q.setSQL({"select name, qty from parts order by name"});
+        q.addField({"name", DataType::WideMemo});
+        q.addField({"qty", DataType::Integer});
+        q.open();
+        QString error;
+        try {
+            q.deleteRows({0});
+        } catch (const EDatabaseError& e) {
+            error = e.message();
+        }
+        QCOMPARE(error.contains("violates foreign key constraint"), refused);
+        QCOMPARE(q.recordCount(), refused ? 3 : 2);
+        QTEST(sandbox::query(db, "select string_agg(id::text, ',' order by id) from parts where name = 'Bolt'").first().first(), "left");
+        // The connection is left outside any transaction: the next write is committed at once.
+        q.setRecNo(q.recordCount() - 1);
+        q.fieldByName("qty").setValue(3);
+        q.post();
+        QCOMPARE(sandbox::query(db, "select qty from parts where name = 'Nut'").first().first(), "3");
+    }
+
     void insertedRowIsWrittenWithDefaults()
     {
         auto q = items();

@@ -2,6 +2,9 @@
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
 #include "grid/GridDelegate.h"
+#include "grid/GridFilterBox.h"
+#include "grid/GridGroupByBox.h"
+#include "grid/GridHeader.h"
 #include "grid/GridModel.h"
 #include "grid/GridNavigator.h"
 #include "support/Connections.h"
@@ -9,12 +12,15 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
-// Editing through the grid as a user does it, with keys: a cell edits in place, the row
-// reaches the table when it is left and not before, Escape abandons it, and a row whose
-// post fails stays in editing with the error shown.
+// Editing through the grid as a user does it, with keys and clicks: a cell edits in place,
+// the row reaches the table when it is left or the view changes and not before, Escape
+// reverts the cell and then the row, and a row whose post fails stays in editing with the
+// error shown.
 class GridEditingTest : public QObject {
     Q_OBJECT
 
@@ -26,8 +32,47 @@ class GridEditingTest : public QObject {
     QStringList questions;
     bool answer = true;
 
+    enum Column { Name, Weight, Unit, Packed };
+
     GridTableView* view() { return grid->view(); }
+    GridViewController* controller() { return view()->controller(); }
+    GridHeader* header() { return view()->gridHeader(); }
     QModelIndex cell(int row, int column) { return view()->model()->index(row, column); }
+
+    // A point on a column's header label, in the header viewport's coordinates.
+    QPoint onHeader(int column)
+    {
+        return QPoint(header()->sectionViewportPosition(column) + header()->sectionSize(column) / 2, header()->labelHeight() / 2);
+    }
+
+    void dragHeader(int column, QWidget* target, const QPoint& pos)
+    {
+        const QPoint drop = header()->viewport()->mapFromGlobal(target->mapToGlobal(pos));
+        QTest::mousePress(header()->viewport(), Qt::LeftButton, {}, onHeader(column));
+        QTest::mouseMove(header()->viewport(), onHeader(column) + QPoint(QApplication::startDragDistance() + 1, 0));
+        QTest::mouseMove(header()->viewport(), drop);
+        QTest::mouseRelease(header()->viewport(), Qt::LeftButton, {}, drop);
+    }
+
+    // Sort, groups, column order, filter and rows shown, in one line.
+    QString viewState()
+    {
+        QStringList parts{QString::number(controller()->sortColumn()) + (controller()->sortOrder() == Qt::AscendingOrder ? '+' : '-'),
+                          QStringLiteral("%1 rows").arg(controller()->rowCount())};
+        for (int g : controller()->groupColumns())
+            parts << QStringLiteral("group %1").arg(g);
+        for (int c = 0; c < controller()->columnCount(); ++c)
+            parts << controller()->column(c).fieldName + '=' + controller()->filterText(c);
+        return parts.join(' ');
+    }
+
+    QStringList heldNames()
+    {
+        QStringList names;
+        for (int r = 0; r < query->recordCount(); ++r)
+            names << query->value(r, 0).toString();
+        return names;
+    }
 
     QStringList table()
     {
@@ -55,6 +100,7 @@ class GridEditingTest : public QObject {
         options.navigatorVisible = true;
         options.indicatorVisible = true;
         options.goToNextCellOnEnter = true;
+        options.filterRowVisible = true;
         view()->setOptions(options);
         grid->resize(600, 300);
         grid->show();
@@ -142,17 +188,185 @@ private slots:
         QVERIFY(errors.isEmpty());
     }
 
-    void escapeAbandonsTheRow()
+    void escapeRevertsTheCellThenTheRow_data()
     {
+        QTest::addColumn<int>("escapes");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("shown");  // name and weight
+        QTest::addColumn<QString>("written");
+        QTest::newRow("once: the open cell only") << 1 << true << "Screw|" << "Screw||kg|";
+        QTest::newRow("twice: the whole row") << 2 << false << "Nut|" << "Nut||kg|";
+    }
+
+    void escapeRevertsTheCellThenTheRow()
+    {
+        QFETCH(int, escapes);
         openGrid(false);
         QLineEdit* editor = typeInto(2, 0, "Screw");
-        QTest::keyClick(editor, Qt::Key_Enter);
+        QTest::keyClick(editor, Qt::Key_Enter);  // committed; the next cell's editor opens
+        editor = qobject_cast<QLineEdit*>(view()->gridDelegate()->openEditor());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "7");
         QCOMPARE(query->state(), PgQuery::State::Edit);
-        QTest::keyClick(view()->gridDelegate()->openEditor(), Qt::Key_Escape);
-        QCOMPARE(query->state(), PgQuery::State::Browse);
-        QCOMPARE(view()->controller()->displayText(2, 0), "Nut");
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!view()->gridDelegate()->openEditor());
+        for (int i = 1; i < escapes; ++i)
+            QTest::keyClick(view(), Qt::Key_Escape);
+        QTEST(query->state() == PgQuery::State::Edit, "editing");
+        QTEST(view()->controller()->displayText(2, 0) + '|' + view()->controller()->displayText(2, 1), "shown");
         QTest::keyClick(view(), Qt::Key_Up);
-        QCOMPARE(table().last(), "Nut||kg|");
+        QTEST(table().last(), "written");
+        QVERIFY(errors.isEmpty());
+    }
+
+    void viewChangesFirstPostTheOpenEditor_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("postRefused");
+        QTest::addColumn<int>("presses");  // each tries to post once
+        for (const char* change : {"header click", "header dragged into the group-by box", "group-by box click", "group button click",
+                                   "group row double click", "header dragged along the headers", "filter row", "filter box clear",
+                                   "filter dialog"}) {
+            const int presses = QString(change).contains("double") ? 2 : 1;
+            QTest::addRow("%s", change) << QString(change) << false << presses;
+            QTest::addRow("%s, post refused", change) << QString(change) << true << presses;
+        }
+    }
+
+    void viewChangesFirstPostTheOpenEditor()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, postRefused);
+        openGrid(false);
+        if (change.startsWith("group")) {
+            view()->setGroupColumns({Unit});
+            controller()->expandAll();
+        } else if (change == "filter box clear") {
+            view()->setFilterText(Name, "t");
+        }
+        const QString before = viewState();
+        QLineEdit* editor = typeInto(controller()->displayRowOf(2), Weight, "2.5");
+        QVERIFY(editor);
+        if (postRefused)
+            sandbox::execute(db, "update items set weight = 9 where name = 'Nut'");
+
+        GridGroupByBox* box = grid->groupByBox();
+        if (change == "header click") {
+            QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, onHeader(Unit));
+        } else if (change == "header dragged into the group-by box") {
+            dragHeader(Unit, box, box->rect().center());
+        } else if (change == "group-by box click") {
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->buttonRect(0).center());
+        } else if (change == "group button click") {
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->gridDelegate()->expandButtonRect(0).center());
+        } else if (change == "group row double click") {
+            const QPoint onGroup = view()->visualRect(cell(0, Weight)).center();
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, onGroup);
+            QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, onGroup);
+        } else if (change == "header dragged along the headers") {
+            dragHeader(Name, header()->viewport(), onHeader(Unit));
+        } else if (change == "filter row") {
+            QTest::keyClick(header()->filterEditor(Unit), Qt::Key_K);
+        } else if (change == "filter box clear") {
+            QTest::mouseClick(grid->filterBox()->findChild<QToolButton*>("clearFilter"), Qt::LeftButton);
+        } else {
+            QTimer::singleShot(0, grid.get(), [] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    dialog->findChild<QLineEdit*>("filter_unit")->setText("kg");
+                    dialog->accept();
+                }
+            });
+            navigatorButton(NavigatorButton::Filter)->click();
+            QApplication::processEvents();
+        }
+
+        for (int c = 0; c < controller()->columnCount(); ++c) {
+            if (auto* line = qobject_cast<QLineEdit*>(header()->filterEditor(c)))
+                QCOMPARE(line->text(), controller()->filterText(c));
+        }
+        if (postRefused) {
+            QTEST(int(errors.size()), "presses");
+            QVERIFY2(errors.first().contains("changed or deleted by another user"), qPrintable(errors.first()));
+            QCOMPARE(viewState(), before);
+            QCOMPARE(query->state(), PgQuery::State::Edit);
+            QCOMPARE(controller()->displayText(2, Weight), "2.5");
+            QCOMPARE(table().last(), "Nut|9|kg|");
+        } else {
+            QCOMPARE(errors, QStringList());
+            QVERIFY(viewState() != before);
+            QCOMPARE(query->state(), PgQuery::State::Browse);
+            QCOMPARE(table().last(), "Nut|2.5|kg|");
+        }
+    }
+
+    void deletingOtherRowsFirstPostsTheRowInEditing_data()
+    {
+        QTest::addColumn<QString>("editing");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("rows");  // the table afterwards
+        QTest::addColumn<QStringList>("held");  // the query's rows afterwards, in its order
+        QTest::newRow("an edited row left out") << "edited" << QStringList{"Delete 2 records?"} << QString()
+                                                << QStringList{"Nut||kg|true"} << QStringList{"Nut"};
+        QTest::newRow("a new row left out, in a filtered list") << "inserted" << QStringList{"Delete 2 records?"} << QString()
+                                                                << QStringList{"Nut||kg|", "Washer||buc|"} << QStringList{"Washer", "Nut"};
+        QTest::newRow("an untouched new row left out") << "untouched" << QStringList{"Delete 3 records?"} << QString()
+                                                       << QStringList() << QStringList();
+        QTest::newRow("an edited row that cannot be posted") << "refused" << QStringList() << "changed or deleted by another user"
+                                                             << QStringList{"Bolt|0.1|buc|true", "Bolt|0.1|buc|true", "Nut|9|kg|"}
+                                                             << QStringList{"Bolt", "Bolt", "Nut"};
+    }
+
+    void deletingOtherRowsFirstPostsTheRowInEditing()
+    {
+        QFETCH(QString, editing);
+        QFETCH(QString, error);
+        openGrid(false);
+        int kept = 2;
+        if (editing == "inserted") {
+            view()->setFilterText(Unit, "buc");
+            kept = 1;
+            view()->setCurrentIndex(cell(kept, Name));
+            QTest::keyClick(view(), Qt::Key_Insert);
+            QTest::keyClick(view(), 'W');  // typing opens the editor
+            const auto editor = [this] { return view()->gridDelegate()->openEditor(); };
+            QTest::keyClicks(editor(), "asher");
+            QTest::keyClick(editor(), Qt::Key_Tab);
+            QTest::keyClick(editor(), Qt::Key_Tab);
+            QTest::keyClicks(editor(), "buc");
+            QTest::keyClick(view()->gridDelegate()->openEditor(), Qt::Key_Enter);
+            QCOMPARE(query->state(), PgQuery::State::Insert);
+        } else if (editing == "untouched") {
+            kept = 1;
+            view()->setCurrentIndex(cell(kept, Name));
+            QTest::keyClick(view(), Qt::Key_Insert);
+        } else {
+            view()->setCurrentIndex(cell(kept, Packed));
+            QTest::keyClick(view(), Qt::Key_Space);
+            QCOMPARE(query->state(), PgQuery::State::Edit);
+            if (editing == "refused")
+                sandbox::execute(db, "update items set weight = 9 where name = 'Nut'");
+        }
+        QVERIFY(!view()->gridDelegate()->openEditor());
+        QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::ControlModifier, view()->visualRect(cell(kept, Name)).center());
+        QCOMPARE(view()->selectionModel()->selectedRows().size(), view()->model()->rowCount() - 1);
+        QTest::keyClick(view(), Qt::Key_Delete);
+
+        QTEST(questions, "questions");
+        QCOMPARE(errors.size(), error.isEmpty() ? 0 : 1);
+        if (!error.isEmpty())
+            QVERIFY2(errors.first().contains(error), qPrintable(errors.first()));
+        QTEST(table(), "rows");
+        QTEST(heldNames(), "held");
+        QCOMPARE(query->state(), error.isEmpty() ? PgQuery::State::Browse : PgQuery::State::Edit);
+        if (editing == "untouched")
+            return;
+        // The row that was in editing is still the current one, shown as it is stored.
+        const QString keptName = editing == "inserted" ? "Washer" : "Nut";
+        QCOMPARE(query->value(query->recNo(), Name).toString(), keptName);
+        QCOMPARE(view()->currentIndex().data().toString(), keptName);
+        QCOMPARE(view()->controller()->dataRowCount(), heldNames().size() - (editing == "inserted" ? 1 : 0));
     }
 
     void spaceTogglesACheckBoxAndTheRowPostsOnLeaving()

@@ -101,6 +101,25 @@ private slots:
         QCOMPARE(settings(), QList<QStringList>({{"Ion", deletedPhone == "1" ? "0722 111 222" : "1", QString()}}));
     }
 
+    void deletingOtherRowsPostsTheRowInEditing()
+    {
+        sandbox::execute(db, "delete from config_intrastat");
+        sandbox::execute(db, "insert into config_intrastat (last_name, phone) values ('Ion', '1'), ('Ana', '2'), ('Dan', '3')");
+        showSettings();
+        const int ana = grid->rowOf(LastName, "Ana");
+        QVERIFY(grid->type(ana, Phone, "0722"));
+        grid->key(Qt::Key_Return);  // handed over; the next cell's editor opens
+        grid->key(Qt::Key_Escape);  // closes that editor only
+        QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->state(), PgQuery::State::Edit);
+        grid->key(Qt::Key_A, Qt::ControlModifier);
+        grid->click(ana, LastName, Qt::ControlModifier);
+        grid->key(Qt::Key_Delete);
+        QCOMPARE(forms->questions, QStringList{"Delete 2 records?"});
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(settings(), QList<QStringList>({{"Ana", "0722", QString()}}));
+        QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->fieldByName("last_name").asString(), "Ana");
+    }
+
     void lineBreaksAndRefusedCodes()
     {
         showSettings();

@@ -46,3 +46,9 @@ void GridDriver::key(int key, Qt::KeyboardModifiers modifiers)
     QWidget* target = grid_->view()->gridDelegate()->openEditor();
     QTest::keyClick(target ? target : grid_->view(), Qt::Key(key), modifiers);
 }
+
+void GridDriver::click(int row, int column, Qt::KeyboardModifiers modifiers)
+{
+    GridTableView* view = grid_->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(cell(row, column)).center());
+}

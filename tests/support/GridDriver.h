@@ -15,6 +15,7 @@ public:
     // Focuses the cell, opens its editor with F2 and replaces the text by typing it.
     QLineEdit* type(int row, int column, const QString& text);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void click(int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void focus(int row, int column);
 
 private:

@@ -19,5 +19,11 @@ private:
 // Errors of connections, queries and fields.
 class EDatabaseError : public Exception {
 public:
-    using Exception::Exception;
+    explicit EDatabaseError(QString message, QByteArray sqlState = {})
+        : Exception(std::move(message)), sqlState_(std::move(sqlState)) {}
+    // The server's SQLSTATE when the server refused a statement; empty otherwise.
+    const QByteArray& sqlState() const { return sqlState_; }
+
+private:
+    QByteArray sqlState_;
 };

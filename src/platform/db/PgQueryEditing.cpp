@@ -12,6 +12,8 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 bool PgQuery::canModify() const
 {
@@ -139,6 +141,66 @@ std::vector<QVariant> storedRow(const std::vector<ColumnStore>& columns, const s
         values.push_back(columns[f].value(std::size_t(row), dateOnly[f]));
     return values;
 }
+
+// A statement on one of the rows alike in every fetched column, the candidate'th of them.
+using OneRowStatement = std::function<QString(int candidate, std::vector<StatementParam>& params)>;
+
+bool refusedForAReference(const EDatabaseError& error)
+{
+    return error.sqlState() == "23503";  // foreign_key_violation
+}
+
+Result runCandidate(PgConnection& connection, const OneRowStatement& statement, int candidate, bool binaryResult)
+{
+    std::vector<StatementParam> params;
+    const QString sql = statement(candidate, params);
+    return execute(connection, sql, params, binaryResult);
+}
+
+// Identical rows are one to the grid, but another table may refer to only one of them:
+// when the server refuses the first, the others are tried in turn, each under a savepoint
+// of one transaction, until one is written. None: the first refusal stands.
+Result writeAnotherCandidate(PgConnection& connection, const OneRowStatement& statement, bool binaryResult,
+                             const EDatabaseError& refusal)
+{
+    execute(connection, QStringLiteral("begin"));
+    std::optional<Result> written;
+    int candidate = 0;
+    try {
+        execute(connection, QStringLiteral("savepoint balvisto_candidate"));
+        for (;; ++candidate) {
+            try {
+                written = runCandidate(connection, statement, candidate, binaryResult);
+                break;
+            } catch (const EDatabaseError& error) {
+                if (!refusedForAReference(error))
+                    throw;
+            }
+            execute(connection, QStringLiteral("rollback to savepoint balvisto_candidate"));
+        }
+        execute(connection, QByteArray(PQcmdTuples(written->get())) == "0" ? QStringLiteral("rollback") : QStringLiteral("commit"));
+    } catch (...) {
+        if (connection.connected())
+            Result(PQexec(connection.handle(), "rollback"));
+        throw;
+    }
+    // Past the last candidate nothing matches: every one was refused.
+    if (candidate > 0 && QByteArray(PQcmdTuples(written->get())) == "0")
+        throw refusal;
+    return std::move(*written);
+}
+
+// One round trip when the first candidate is written, as it nearly always is.
+Result writeOneRow(PgConnection& connection, const OneRowStatement& statement, bool binaryResult = false)
+{
+    try {
+        return runCandidate(connection, statement, 0, binaryResult);
+    } catch (const EDatabaseError& error) {
+        if (!refusedForAReference(error))
+            throw;
+        return writeAnotherCandidate(connection, statement, binaryResult, error);
+    }
+}
 }  // namespace
 
 void PgQuery::postEdit()
@@ -159,10 +221,12 @@ void PgQuery::postEdit()
     }
     if (assignments.isEmpty())
         return;
-    const QString sql = QStringLiteral("update ") + target.table + QStringLiteral(" set ") + assignments.join(QStringLiteral(", "))
-                      + QLatin1Char(' ') + target.oneRowCondition(original, params)
-                      + QStringLiteral(" returning ") + target.returningList();
-    Result result = execute(*connection_, sql, params, true);
+    Result result = writeOneRow(*connection_, [&](int candidate, std::vector<StatementParam>& statementParams) {
+        statementParams = params;
+        return QStringLiteral("update ") + target.table + QStringLiteral(" set ") + assignments.join(QStringLiteral(", "))
+             + QLatin1Char(' ') + target.oneRowCondition(original, candidate, statementParams)
+             + QStringLiteral(" returning ") + target.returningList();
+    }, true);
     if (PQntuples(result.get()) == 0)
         throw EDatabaseError(name() + QStringLiteral(": The row was changed or deleted by another user since it was read; refresh to see it"));
     storeReturnedRow(current_, result.get());
@@ -206,17 +270,21 @@ void PgQuery::deleteRows(std::vector<int> rows)
     requireActive();
     if (!canModify())
         throw EDatabaseError(name() + QStringLiteral(": Cannot modify a read-only dataset"));
-    if (state_ == State::Insert && std::find(rows.begin(), rows.end(), current_) != rows.end()) {
-        // Deleting the new row only abandons it.
-        rows.erase(std::find(rows.begin(), rows.end(), current_));
-        cancel();
-        for (int& r : rows)
-            if (r > current_) --r;
-    }
-    if (state_ == State::Edit)
-        cancel();
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const int editing = editingRow();
+    const auto deletedEditing = std::find(rows.begin(), rows.end(), editing);
+    if (editing >= 0 && deletedEditing != rows.end()) {
+        // The row in editing goes with its changes; a new row only needs abandoning.
+        if (state_ == State::Insert) {
+            rows.erase(deletedEditing);
+            for (int& r : rows)
+                if (r > editing) --r;
+        }
+        cancel();
+    } else {
+        requireBrowseOrPost();  // a row in editing that stays is posted first, as leaving it does
+    }
 
     BusyCursor busy;
     std::vector<bool> dateOnly;
@@ -226,16 +294,17 @@ void PgQuery::deleteRows(std::vector<int> rows)
         if (row < 0 || row >= recordCount())
             continue;
         const WriteTarget& target = writeTarget();
-        std::vector<StatementParam> params;
-        const QString sql = QStringLiteral("delete from ") + target.table + QLatin1Char(' ')
-                          + target.oneRowCondition(storedRow(columns_, dateOnly, row), params);
-        Result result = execute(*connection_, sql, params);
+        const std::vector<QVariant> original = storedRow(columns_, dateOnly, row);
+        Result result = writeOneRow(*connection_, [&](int candidate, std::vector<StatementParam>& params) {
+            return QStringLiteral("delete from ") + target.table + QLatin1Char(' ') + target.oneRowCondition(original, candidate, params);
+        });
         if (QByteArray(PQcmdTuples(result.get())) == "0")
             throw EDatabaseError(name() + QStringLiteral(": The row was changed or deleted by another user since it was read; refresh to see it"));
         for (ColumnStore& column : columns_)
             column.erase(std::size_t(row));
-        if (current_ >= recordCount())
-            current_ = recordCount() - 1;
+        // The current row stays where it was; when it went, the one after it is current.
+        if (row < current_ || current_ >= recordCount())
+            --current_;
         emit rowRemoved(row);
         emit currentChanged(current_);
     }

@@ -66,6 +66,7 @@ Result execute(PgConnection& connection, const QString& sql, const std::vector<S
     QString message = result ? errorMessage(result.get()) : QString();
     if (message.isEmpty())
         message = linkMessage(link);
+    const QByteArray sqlState = result ? QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QByteArray();
     connection.dropIfBroken();
-    throw EDatabaseError(message);
+    throw EDatabaseError(message, sqlState);
 }

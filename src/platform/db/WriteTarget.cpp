@@ -42,7 +42,7 @@ WriteTarget WriteTarget::resolve(PgConnection& connection, const QString& queryN
     return target;
 }
 
-QString WriteTarget::oneRowCondition(const std::vector<QVariant>& original, std::vector<StatementParam>& params) const
+QString WriteTarget::oneRowCondition(const std::vector<QVariant>& original, int candidate, std::vector<StatementParam>& params) const
 {
     QStringList conditions;
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -55,8 +55,11 @@ QString WriteTarget::oneRowCondition(const std::vector<QVariant>& original, std:
         else
             conditions << columns[i] + QStringLiteral(" is not distinct from ") + placeholder;
     }
-    return QStringLiteral("where ctid = (select ctid from ") + table + QStringLiteral(" where ")
-         + conditions.join(QStringLiteral(" and ")) + QStringLiteral(" limit 1)");
+    // A ctid is unique only within one physical table: the table's oid goes with it.
+    params.push_back(StatementParam{QByteArray::number(candidate), 0});
+    return QStringLiteral("where (tableoid, ctid) = (select tableoid, ctid from ") + table + QStringLiteral(" where ")
+         + conditions.join(QStringLiteral(" and ")) + QStringLiteral(" order by tableoid, ctid limit 1 offset $")
+         + QString::number(params.size()) + QLatin1Char(')');
 }
 
 QString WriteTarget::returningList() const

@@ -20,10 +20,12 @@ struct WriteTarget {
                                const std::vector<unsigned int>& tableOids, const std::vector<int>& attributes,
                                const std::vector<StorageClass>& storage);
 
-    // "WHERE ctid = (one row whose columns hold exactly `original`)": a statement built on it
-    // touches at most that one row, even among identical rows, and none when another session
-    // changed or deleted the row since it was read. Appends its parameters to `params`.
-    QString oneRowCondition(const std::vector<QVariant>& original, std::vector<StatementParam>& params) const;
+    // "WHERE (tableoid, ctid) = (one row whose columns hold exactly `original`)": a statement
+    // built on it touches at most that one row, even among identical rows and across the
+    // partitions or children of the table, and none when another session changed or deleted
+    // the row since it was read. `candidate` picks among identical rows, in a fixed order.
+    // Appends its parameters to `params`.
+    QString oneRowCondition(const std::vector<QVariant>& original, int candidate, std::vector<StatementParam>& params) const;
     QString returningList() const;
 };
 

@@ -103,9 +103,9 @@ void GridHeader::rebuildFilterEditors()
             auto* box = new QCheckBox(viewport());
             box->setTristate(true);
             box->setCheckState(Qt::PartiallyChecked);
-            connect(box, &QCheckBox::stateChanged, this, [controller, c](int state) {
-                controller->setFilterText(c, state == Qt::PartiallyChecked ? QString()
-                                             : state == Qt::Checked ? QStringLiteral("true") : QStringLiteral("false"));
+            connect(box, &QCheckBox::stateChanged, this, [this, c](int state) {
+                view_->setFilterText(c, state == Qt::PartiallyChecked ? QString()
+                                        : state == Qt::Checked ? QStringLiteral("true") : QStringLiteral("false"));
             });
             editor = box;
         } else {
@@ -114,7 +114,7 @@ void GridHeader::rebuildFilterEditors()
             line->setClearButtonEnabled(false);
             line->setPlaceholderText(GridFilterCondition::placeholder(storage));
             line->setToolTip(GridFilterCondition::hint(storage));
-            connect(line, &QLineEdit::textChanged, this, [controller, c](const QString& text) { controller->setFilterText(c, text); });
+            connect(line, &QLineEdit::textChanged, this, [this, c](const QString& text) { view_->setFilterText(c, text); });
             editor = line;
         }
         editor->setObjectName(QStringLiteral("filter_") + controller->column(c).fieldName);

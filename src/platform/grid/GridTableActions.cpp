@@ -7,6 +7,7 @@
 #include "db/PgQuery.h"
 #include "grid/GridDelegate.h"
 #include "grid/GridFilterDialog.h"
+#include "grid/GridHeader.h"
 #include "grid/GridModel.h"
 
 #include <set>
@@ -34,21 +35,28 @@ void GridTableView::deleteSelectedRows()
 {
     if (!query_ || !query_->canModify() || !options_.deleting)
         return;
-    std::set<int> rows;
+    std::set<int> selected;
     for (const QModelIndex& index : selectionModel()->selectedRows()) {
         const GridViewController::Row row = controller_->row(index.row());
         if (!row.isGroup)
-            rows.insert(row.dataRow);
+            selected.insert(row.dataRow);
     }
-    if (rows.empty() && focusedDataRow() >= 0)
-        rows.insert(focusedDataRow());
-    if (rows.empty())
+    if (selected.empty() && focusedDataRow() >= 0)
+        selected.insert(focusedDataRow());
+    if (selected.empty())
+        return;
+    std::vector<int> rows(selected.begin(), selected.end());
+    // A row in editing that is not deleted is posted first, as leaving it does; one that
+    // is deleted goes with its changes.
+    if (!selected.count(query_->editingRow()) && !leaveRow(rows))
         return;
     const QString question = rows.size() == 1 ? QStringLiteral("Delete 1 record?")
                                               : QStringLiteral("Delete %1 records?").arg(rows.size());
     if (!messagebox::confirm(applicationTitle(), question))
         return;
-    guarded([&] { query_->deleteRows(std::vector<int>(rows.begin(), rows.end())); });
+    if (QWidget* editor = delegate_->openEditor())
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    guarded([&] { query_->deleteRows(rows); });
 }
 
 void GridTableView::editRow()
@@ -96,17 +104,32 @@ void GridTableView::gotoBookmark()
 
 void GridTableView::showFilterDialog()
 {
+    if (!leaveRow())
+        return;
     GridFilterDialog dialog(controller_, this);
     dialog.exec();
 }
 
+void GridTableView::setFilterText(int column, const QString& text)
+{
+    if (controller_->filterText(column) == text)
+        return;
+    if (leaveRow())
+        controller_->setFilterText(column, text);
+    else
+        header_->syncFilterEditors();  // the filter row shows the filter that still holds
+}
+
 void GridTableView::clearFilter()
 {
-    controller_->clearFilter();
+    if (leaveRow())
+        controller_->clearFilter();
 }
 
 void GridTableView::toggleSort(int column, Qt::KeyboardModifiers modifiers)
 {
+    if (!leaveRow())
+        return;
     if (modifiers & Qt::ControlModifier)
         controller_->setSort(-1, Qt::AscendingOrder);
     else if (controller_->sortColumn() == column)
@@ -117,15 +140,18 @@ void GridTableView::toggleSort(int column, Qt::KeyboardModifiers modifiers)
 
 void GridTableView::setGroupColumns(const QList<int>& columns)
 {
-    controller_->setGroupColumns(columns);
+    if (leaveRow())
+        controller_->setGroupColumns(columns);
 }
 
 void GridTableView::moveColumn(int from, int to)
 {
-    controller_->moveColumn(from, to);
+    if (leaveRow())
+        controller_->moveColumn(from, to);
 }
 
 void GridTableView::setGroupExpanded(int displayRow, bool expanded)
 {
-    controller_->setExpanded(displayRow, expanded);
+    if (leaveRow())
+        controller_->setExpanded(displayRow, expanded);
 }

@@ -255,17 +255,26 @@ bool GridTableView::leaveRow()
     });
 }
 
-QModelIndex GridTableView::indexAfterLeavingRow(const QModelIndex& target)
+bool GridTableView::leaveRow(std::vector<int>& dataRows)
 {
-    const GridViewController::Row wanted = controller_->row(target.row());
     const int inserted = query_ && query_->state() == PgQuery::State::Insert ? query_->editingRow() : -1;
     const int countBefore = query_ ? query_->recordCount() : 0;
     if (!leaveRow())
+        return false;
+    if (inserted >= 0 && query_->recordCount() < countBefore) {
+        for (int& row : dataRows)
+            if (row > inserted) --row;  // the abandoned new row is gone
+    }
+    return true;
+}
+
+QModelIndex GridTableView::indexAfterLeavingRow(const QModelIndex& target)
+{
+    const GridViewController::Row wanted = controller_->row(target.row());
+    std::vector<int> dataRow{wanted.dataRow};
+    if (!leaveRow(dataRow))
         return QModelIndex();
-    int dataRow = wanted.dataRow;
-    if (inserted >= 0 && query_->recordCount() < countBefore && dataRow > inserted)
-        --dataRow;  // the abandoned new row is gone
-    int row = wanted.isGroup ? -1 : controller_->displayRowOf(dataRow);
+    int row = wanted.isGroup ? -1 : controller_->displayRowOf(dataRow.front());
     if (row < 0)
         row = std::min(target.row(), model_->rowCount() - 1);
     return row < 0 ? QModelIndex() : model_->index(row, target.column());
@@ -309,9 +318,9 @@ void GridTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditH
         moveToNextCell(hint == QAbstractItemDelegate::EditNextItem, true);
         return;
     }
+    // Escape in a cell reverts only that cell: the editor closes without handing its text
+    // over. A second Escape, with no editor open, abandons the row.
     QTableView::closeEditor(editor, hint);
-    if (hint == QAbstractItemDelegate::RevertModelCache)
-        cancelRow();  // Escape in a cell abandons the row
 }
 
 void GridTableView::keyPressEvent(QKeyEvent* event)
@@ -397,7 +406,8 @@ void GridTableView::mousePressEvent(QMouseEvent* event)
     if (delegate_->openEditor() && pressed != delegate_->editorIndex() && !delegate_->commitOpenEditor())
         return;
     QTableView::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
+    // When the row in editing could not be left, its error was shown once: the press ends there.
+    if (event->button() == Qt::LeftButton && currentIndex().row() == pressed.row())
         toggleGroupAt(event->position().toPoint(), false);
 }
 

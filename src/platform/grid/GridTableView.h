@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <array>
+#include <vector>
 
 class GridDelegate;
 class GridHeader;
@@ -16,10 +17,11 @@ class GridSelectionModel;
 
 // The table view of a data grid: the rows of a dataset as its view controller orders,
 // filters and groups them, with headers, filter row and row indicator, painted with a
-// style sheet. Over a dataset that can be modified, cells edit in place: leaving the row
-// or Post posts it, Cancel or Escape abandons it, Insert starts a new row, Delete deletes
-// the selected rows once the user confirms. A row whose post fails stays in editing and
-// keeps the focus; the error display shows why.
+// style sheet. Over a dataset that can be modified, cells edit in place: leaving the row,
+// Post or any change of the view posts it, Cancel abandons it, Escape reverts the open cell
+// and a second Escape the row, Insert starts a new row, Delete deletes the selected rows
+// once the user confirms. A row whose post fails stays in editing and keeps the focus; the
+// error display shows why.
 class GridTableView : public QTableView {
     Q_OBJECT
 public:
@@ -64,6 +66,7 @@ public:
     void saveBookmark();
     void gotoBookmark();
     void showFilterDialog();
+    void setFilterText(int column, const QString& text);
     void clearFilter();
     void toggleSort(int column, Qt::KeyboardModifiers modifiers);
     void setGroupColumns(const QList<int>& columns);
@@ -71,8 +74,12 @@ public:
     void setGroupExpanded(int displayRow, bool expanded);
 
     // Commits the open editor and posts the row in editing (a row never changed is
-    // abandoned); false when that failed and the error was shown.
+    // abandoned); false when that failed and the error was shown. Every change of the view
+    // (sort, groups, column order, filter) passes through it first, so that no typed value
+    // is lost and, when the row cannot be posted, the view stays as it was.
     bool leaveRow();
+    // The same, keeping `dataRows` pointing at their rows when an abandoned new row goes.
+    bool leaveRow(std::vector<int>& dataRows);
     // The focus target after leaving the current row for `target`, found again after the
     // rows were rebuilt; invalid when the row could not be left.
     QModelIndex indexAfterLeavingRow(const QModelIndex& target);
