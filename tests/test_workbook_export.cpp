@@ -3,6 +3,7 @@
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
 #include "support/Connections.h"
+#include "support/FileSizeLimit.h"
 #include "support/Sandbox.h"
 #include "workbook/GridWorkbookExport.h"
 #include "workbook/GridWorkbookWriter.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -164,6 +166,7 @@ private slots:
     {
         QVERIFY(folder.isValid());
         std::setlocale(LC_MESSAGES, "C");
+        std::signal(SIGXFSZ, SIG_IGN);  // as the application does: writes beyond a size limit fail
         db = sandbox::createCompanyDatabase();
         connection = sandboxConnection(db);
         sandbox::execute(db, "create table fruit (id int primary key, name varchar(20), kind varchar(20), weight float8)");
@@ -413,6 +416,57 @@ private slots:
         QCOMPARE(exportError(path("big.xlsx"), grid), message);
         QCOMPARE(folderEntries(), QStringList{"big.xlsx"});
         QCOMPARE(fileContent(path("big.xlsx")), "an earlier file");
+    }
+
+    // The library's temporary files go beside the workbook, so a $TMPDIR that holds nothing
+    // (often a small tmpfs) does not matter.
+    void theTemporaryFolderIsNotNeeded()
+    {
+        auto grid = fruitGrid();
+        const QByteArray previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(path("missing")));
+        const QString written = exportGridToWorkbook(path("fruit.xlsx"), *grid);
+        previous.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", previous);
+        QCOMPARE(folderEntries(), QStringList{"fruit.xlsx"});
+        QCOMPARE(readWorkbook(written).rows.value(5), QStringList({"text:Pear", "text:pome", "number:0.18"}));
+    }
+
+    // A file size limit stands in for a full disk. libxlsxwriter builds the workbook's
+    // parts in temporary files and ignores failed writes to them: with many rows the sheet's
+    // part outgrows the limit while the compressed workbook stays within it.
+    void runningOutOfRoomKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the workbook outgrows it") << 5 << 2048 << "File too large";
+        QTest::newRow("only the temporary files outgrow it")
+            << 20000 << 262144 << "The workbook came out incomplete: the folder \"" + folder.path() + "\" may be full.";
+    }
+
+    void runningOutOfRoomKeepsTheEarlierFile()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, limit);
+        QFETCH(QString, reason);
+        writeContent(path("room.xlsx"), "an earlier file");
+        PgQuery& q = openQuery({"select n, 'row ' || n as t from generate_series(1, :pLastId) n"},
+                               {{"n", DataType::Integer}, {"t", DataType::WideMemo}}, true, rows);
+        DataGrid grid;
+        grid.view()->setDataSet(&q);
+        grid.view()->addColumn({"colN", "n", "", 0});
+        grid.view()->addColumn({"colT", "t", "Text", 0});
+
+        QString message;
+        {
+            const FileSizeLimit fileSizeLimit{rlim_t(limit)};
+            if (!fileSizeLimit.isSet())
+                QSKIP("the system refuses a file size limit");
+            message = exportError(path("room.xlsx"), grid);
+        }
+        QCOMPARE(message, "Cannot write file \"" + path("room.xlsx") + "\". " + reason);
+        QCOMPARE(folderEntries(), QStringList{"room.xlsx"});
+        QCOMPARE(fileContent(path("room.xlsx")), "an earlier file");
     }
 
     void textsThatFitACellAreWrittenWhole_data()

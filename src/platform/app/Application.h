@@ -46,7 +46,8 @@ void createForm(T*& instance, Args&&... args)
     Application::instance().createForm(instance, std::forward<Args>(args)...);
 }
 
-// Runs the program: creates the QApplication (unless one exists), runs the creation
+// Runs the program: ignores SIGXFSZ, so that a write beyond the file size limit fails with
+// an error, creates the QApplication (unless one exists), runs the creation
 // steps in order (each a createForm call), shows the main form, runs the event loop until
 // the main form is closed, destroys the objects and returns 0.
 // An error that escapes the start-up is shown in a box captioned "Application Error"

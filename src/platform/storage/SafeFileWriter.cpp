@@ -23,6 +23,23 @@ Exception cannotWrite(const QString& path, const QString& reason)
     return Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
 }
 
+// QFile answers a large write that stops short (at a file size limit, on a full disk) with
+// the short count and no error; the rest is tried again, which fails with the reason.
+class WholeWritesFile : public QFile {
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        qint64 written = 0;
+        while (written < length) {
+            const qint64 step = QFile::writeData(data + written, length - written);
+            if (step <= 0)
+                return -1;
+            written += step;
+        }
+        return written;
+    }
+};
+
 // A temporary file beside the target; removed unless it has replaced the target.
 class TemporaryBeside {
 public:
@@ -91,7 +108,7 @@ private:
 void writeFileSafely(const QString& targetPath, const std::function<void(QIODevice& device)>& write)
 {
     TemporaryBeside temporary(targetPath);
-    QFile file;
+    WholeWritesFile file;
     if (!file.open(temporary.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         throw cannotWrite(temporary.target(), file.errorString());
     write(file);
