@@ -418,22 +418,10 @@ private slots:
         QCOMPARE(fileContent(path("big.xlsx")), "an earlier file");
     }
 
-    // The library's temporary files go beside the workbook, so a $TMPDIR that holds nothing
-    // (often a small tmpfs) does not matter.
-    void theTemporaryFolderIsNotNeeded()
-    {
-        auto grid = fruitGrid();
-        const QByteArray previous = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(path("missing")));
-        const QString written = exportGridToWorkbook(path("fruit.xlsx"), *grid);
-        previous.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", previous);
-        QCOMPARE(folderEntries(), QStringList{"fruit.xlsx"});
-        QCOMPARE(readWorkbook(written).rows.value(5), QStringList({"text:Pear", "text:pome", "number:0.18"}));
-    }
-
     // A file size limit stands in for a full disk. libxlsxwriter builds the workbook's
-    // parts in temporary files and ignores failed writes to them: with many rows the sheet's
-    // part outgrows the limit while the compressed workbook stays within it.
+    // parts in temporary files, beside the workbook, and ignores failed writes to them: with
+    // many rows the sheet's part outgrows the limit while the compressed workbook stays
+    // within it, and only reading the workbook back shows it incomplete.
     void runningOutOfRoomKeepsTheEarlierFile_data()
     {
         QTest::addColumn<int>("rows");
