@@ -497,6 +497,9 @@ private slots:
                 qunsetenv("LOCPATH");
             });
             QVERIFY(std::setlocale(LC_ALL, "ro_RO.UTF-8"));
+            // Loaded by now. glibc's newlocale, which the export calls, never frees its
+            // copy of LOCPATH: a leak that leak detection would report.
+            qunsetenv("LOCPATH");
             written = exportGridToWorkbook(path("comma.xlsx"), *grid);
         }
         const Workbook book = readWorkbook(written);
