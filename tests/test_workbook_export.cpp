@@ -418,6 +418,47 @@ private slots:
         QCOMPARE(fileContent(path("big.xlsx")), "an earlier file");
     }
 
+    // $TMPDIR on a full tmpfs, while the workbook goes to a folder with room: the export
+    // writes the whole workbook. The small tmpfs is mounted in a mount namespace of its own,
+    // where this test runs again (BALVISTO_FULL_TMPDIR names its folder there).
+    void aFullTemporaryFolderDoesNotMatter()
+    {
+        const QByteArray fullFolder = qgetenv("BALVISTO_FULL_TMPDIR");
+        if (fullFolder.isEmpty()) {
+            QTemporaryDir small;
+            QProcess run;
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.setProcessEnvironment([&] {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert("BALVISTO_FULL_TMPDIR", small.path());
+                return environment;
+            }());
+            run.start("unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
+                                  "mount -t tmpfs -o size=64k tmpfs \"$BALVISTO_FULL_TMPDIR\" && echo mounted && exec \"$0\" \"$1\"",
+                                  QCoreApplication::applicationFilePath(), "aFullTemporaryFolderDoesNotMatter"});
+            QVERIFY(run.waitForFinished(300000));
+            const QString output = QString::fromLocal8Bit(run.readAll());
+            if (!output.startsWith("mounted"))
+                QSKIP(qPrintable("the machine refuses a small tmpfs in a mount namespace of our own: " + output));
+            QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(output));
+            return;
+        }
+        QFile filler(QFile::decodeName(fullFolder) + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+        }
+        QVERIFY(filler.error() != QFileDevice::NoError);
+        writeContent(path("fruit.xlsx"), "an earlier file");
+        auto grid = fruitGrid();
+        const QByteArray previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", fullFolder);
+        const QString error = exportError(path("fruit.xlsx"), *grid);
+        previous.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", previous);
+        QCOMPARE(error, QString());
+        QCOMPARE(folderEntries(), QStringList{"fruit.xlsx"});
+        QCOMPARE(readWorkbook(path("fruit.xlsx")).rows.value(5), QStringList({"text:Pear", "text:pome", "number:0.18"}));
+    }
+
     // A file size limit stands in for a full disk. libxlsxwriter builds the workbook's
     // parts in temporary files, beside the workbook, and ignores failed writes to them: with
     // many rows the sheet's part outgrows the limit while the compressed workbook stays
