@@ -127,7 +127,7 @@ MemTableContents memTableFromJson(const QByteArray& json, const QString& fileNam
         throw invalidFile(fileName, QStringLiteral("it is not JSON (%1 at byte %2)")
                                         .arg(parseError.errorString())
                                         .arg(parseError.offset));
-    // The parser keeps the last of repeated keys; the file would read otherwise elsewhere.
+    // The parser keeps the last of repeated keys, where another reader may keep the first.
     if (writtenKeyCount(json) != parsedKeyCount(document.isObject() ? QJsonValue(document.object())
                                                                      : QJsonValue(document.array())))
         throw invalidFile(fileName, QStringLiteral("an object in it has a key twice"));

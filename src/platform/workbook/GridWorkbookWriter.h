@@ -17,7 +17,7 @@ class GridViewController;
 //
 // Throws Exception when the view has more rows or columns than a worksheet holds, when a
 // text is longer than a cell holds (naming its column and row), or when writing fails or
-// the file came out incomplete ("Cannot write file \"<fileName>\". <reason>"; for an
-// incomplete file the reason names the folder, which may be full); the file at `outputPath` is then
-// incomplete.
+// the file came out incomplete ("Cannot write file \"<fileName>\". <reason>", where for
+// an incomplete file the reason names the folder, which may be full); the file at
+// `outputPath` is then incomplete.
 void writeGridWorkbook(const GridViewController& view, const QString& fileName, const QString& outputPath);

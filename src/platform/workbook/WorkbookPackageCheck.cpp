@@ -46,9 +46,7 @@ bool endsWithRootClosed(std::string_view head, std::string_view tail)
     const std::string_view root = rootName(head);
     while (!tail.empty() && isXmlSpace(tail.back()))
         tail.remove_suffix(1);
-    const std::size_t closing = root.size() + 3;
-    return !root.empty() && tail.size() >= closing && tail.substr(tail.size() - closing, 2) == "</"
-        && tail.substr(tail.size() - closing + 2, root.size()) == root && tail.back() == '>';
+    return !root.empty() && tail.ends_with("</" + std::string(root) + ">");
 }
 
 void keepTail(std::string& tail, std::string_view data)
