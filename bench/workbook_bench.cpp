@@ -11,6 +11,7 @@
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
 #include "workbook/GridWorkbookExport.h"
+#include "workbook/WorkbookPackageCheck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -95,7 +96,9 @@ void writeBare(const PgQuery& query, const QString& path)
     check(workbook_close(workbook));
 }
 
-// One measurement: prints "<seconds> <peak kB added>".
+// One measurement: prints "<seconds> <peak kB added> <seconds of the read-back check>".
+// The export reads its package back before the rename; the check is timed once more on
+// the finished file (from the page cache, as within the export) to show its share.
 int child(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -126,7 +129,15 @@ int child(int argc, char** argv)
     else
         writeBare(*query, out);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("%.3f %ld\n", seconds, statusKb("VmHWM:") - baseline);
+    const long peakKb = statusKb("VmHWM:") - baseline;
+    double checkSeconds = 0;
+    if (mode == QLatin1String("export")) {
+        timer.restart();
+        if (!isWholeWorkbookPackage(out))
+            qFatal("the exported workbook does not read back whole");
+        checkSeconds = double(timer.nsecsElapsed()) / 1e9;
+    }
+    std::printf("%.3f %ld %.3f\n", seconds, peakKb, checkSeconds);
     QFile::remove(out);
     return 0;
 }
@@ -134,6 +145,7 @@ int child(int argc, char** argv)
 struct Measurement {
     double seconds = 0;
     long peakKb = 0;
+    double checkSeconds = 0;
 };
 
 Measurement measure(const QString& mode, int rows, const QString& out)
@@ -145,7 +157,7 @@ Measurement measure(const QString& mode, int rows, const QString& out)
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         qFatal("the %s measurement failed", qPrintable(mode));
     const QStringList fields = QString::fromLatin1(process.readAllStandardOutput()).trimmed().split(u' ');
-    return {fields.value(0).toDouble(), fields.value(1).toLong()};
+    return {fields.value(0).toDouble(), fields.value(1).toLong(), fields.value(2).toDouble()};
 }
 
 }  // namespace
@@ -168,10 +180,11 @@ int main(int argc, char** argv)
 
     // A tenth of the rows as well: the export's added peak must not grow with them.
     const int fewer = std::max(1, rows / 10);
-    Measurement bare{1e300, 0}, exported{1e300, 0}, exportedFewer{1e300, 0};
+    Measurement bare{1e300, 0, 0}, exported{1e300, 0, 1e300}, exportedFewer{1e300, 0, 1e300};
     const auto keep = [](Measurement& best, const Measurement& m) {
         best.seconds = std::min(best.seconds, m.seconds);
         best.peakKb = std::max(best.peakKb, m.peakKb);
+        best.checkSeconds = std::min(best.checkSeconds, m.checkSeconds);
     };
     for (int run = 0; run < runs; ++run) {
         keep(bare, measure(QStringLiteral("bare"), rows, out));
@@ -187,6 +200,9 @@ int main(int argc, char** argv)
            << exported.peakKb / 1024.0 << " MB\n";
     report << "grid export, " << fewer << " rows:               " << exportedFewer.seconds << " s, peak +"
            << exportedFewer.peakKb / 1024.0 << " MB\n";
+    report << "of the export, reading the workbook back: " << exported.checkSeconds << " s ("
+           << 100 * exported.checkSeconds / exported.seconds << " %), at a tenth of the rows "
+           << exportedFewer.checkSeconds << " s\n";
     report << "time ratio export / bare: " << exported.seconds / bare.seconds << " (target <= 1.30)\n";
     report << "peak added by the export: " << exported.peakKb / 1024.0 << " MB (target <= 64)" << Qt::endl;
     return 0;

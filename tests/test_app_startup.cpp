@@ -2,10 +2,15 @@
 #include "app/Dialog.h"
 #include "app/Exception.h"
 #include "app/MessageBox.h"
+#include "storage/SafeFileWriter.h"
+#include "support/FileSizeLimit.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(std::exception_ptr)
@@ -172,6 +177,27 @@ private slots:
         QCOMPARE(runApplication(argc, argv, {[error] { std::rethrow_exception(error); }}), 1);
         QCOMPARE(shown_.size(), 1);
         QCOMPARE(shown_[0].second, text);
+    }
+
+    // Under a file size limit (ulimit -f) a write beyond it fails with an error instead of
+    // ending the program, and leaves no temporary file behind.
+    void aWriteBeyondTheFileSizeLimitIsAnError()
+    {
+        QTemporaryDir folder;
+        const QString target = folder.filePath("big.json");
+        std::signal(SIGXFSZ, SIG_DFL);
+        const int exitCode = runApplication(argc, argv, {[&] {
+                                                const FileSizeLimit limit(4096);
+                                                if (!limit.isSet())
+                                                    throw Exception("the system refuses a file size limit");
+                                                writeFileSafely(target, [](QIODevice& device) {
+                                                    device.write(QByteArray(65536, 'x'));
+                                                });
+                                            }});
+        QCOMPARE(exitCode, 1);
+        QCOMPARE(shown_.value(0).second, "Exception Exception in module test_app_startup.\nCannot write file \"" + target
+                                             + "\". File too large.\n");
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     void noMainFormIsAStartUpError()

@@ -173,6 +173,18 @@ private slots:
         QTest::newRow("number value") << withRow(R"({"company":5})") << "row 1 is not valid";
         QTest::newRow("unknown key") << withRow(R"({"company":"ACME"},{"password":"x"})") << "row 2 is not valid";
         QTest::newRow("row is an array") << withRow(R"(["ACME","ana"])") << "row 1 is not valid";
+        QTest::newRow("unknown top-level key")
+            << good.left(good.size() - 1) + R"(,"password":"x"})" << "it holds the unknown key \"password\"";
+        QTest::newRow("repeated top-level key")
+            << QByteArray(R"({"fields":[],"rows":[],"fields":[{"name":"company","size":200},{"name":"username","size":200}]})")
+            << "an object in it has a key twice";
+        QTest::newRow("repeated key in a row")
+            << withRow(R"({"company":"ACME","company":"Beta"})") << "an object in it has a key twice";
+        QTest::newRow("repeated key, written another way")
+            << withRow(R"({"company":"ACME","\u0063ompany":"Beta"})") << "an object in it has a key twice";
+        QTest::newRow("repeated key in a field")
+            << QByteArray(R"({"fields":[{"name":"company","size":200,"size":200},{"name":"username","size":200}],"rows":[]})")
+            << "an object in it has a key twice";
         QTest::newRow("value too long") << withRow("{\"company\":\"" + QByteArray(201, 'x') + "\"}") << "row 1 is not valid";
     }
     // A damaged file raises an error naming it and leaves the table closed and empty.

@@ -3,6 +3,7 @@
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
 #include "support/Connections.h"
+#include "support/FileSizeLimit.h"
 #include "support/Sandbox.h"
 #include "workbook/GridWorkbookExport.h"
 #include "workbook/GridWorkbookWriter.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -164,6 +166,7 @@ private slots:
     {
         QVERIFY(folder.isValid());
         std::setlocale(LC_MESSAGES, "C");
+        std::signal(SIGXFSZ, SIG_IGN);  // as the application does: writes beyond a size limit fail
         db = sandbox::createCompanyDatabase();
         connection = sandboxConnection(db);
         sandbox::execute(db, "create table fruit (id int primary key, name varchar(20), kind varchar(20), weight float8)");
@@ -415,6 +418,86 @@ private slots:
         QCOMPARE(fileContent(path("big.xlsx")), "an earlier file");
     }
 
+    // $TMPDIR on a full tmpfs, while the workbook goes to a folder with room: the export
+    // writes the whole workbook. The small tmpfs is mounted in a mount namespace of its own,
+    // where this test runs again (BALVISTO_FULL_TMPDIR names its folder there).
+    void aFullTemporaryFolderDoesNotMatter()
+    {
+        const QByteArray fullFolder = qgetenv("BALVISTO_FULL_TMPDIR");
+        if (fullFolder.isEmpty()) {
+            QTemporaryDir small;
+            QProcess run;
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.setProcessEnvironment([&] {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert("BALVISTO_FULL_TMPDIR", small.path());
+                return environment;
+            }());
+            run.start("unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
+                                  "mount -t tmpfs -o size=64k tmpfs \"$BALVISTO_FULL_TMPDIR\" && echo mounted && exec \"$0\" \"$1\"",
+                                  QCoreApplication::applicationFilePath(), "aFullTemporaryFolderDoesNotMatter"});
+            QVERIFY(run.waitForFinished(300000));
+            const QString output = QString::fromLocal8Bit(run.readAll());
+            if (!output.startsWith("mounted"))
+                QSKIP(qPrintable("the machine refuses a small tmpfs in a mount namespace of our own: " + output));
+            QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(output));
+            return;
+        }
+        QFile filler(QFile::decodeName(fullFolder) + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+        }
+        QVERIFY(filler.error() != QFileDevice::NoError);
+        writeContent(path("fruit.xlsx"), "an earlier file");
+        auto grid = fruitGrid();
+        const QByteArray previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", fullFolder);
+        const QString error = exportError(path("fruit.xlsx"), *grid);
+        previous.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", previous);
+        QCOMPARE(error, QString());
+        QCOMPARE(folderEntries(), QStringList{"fruit.xlsx"});
+        QCOMPARE(readWorkbook(path("fruit.xlsx")).rows.value(5), QStringList({"text:Pear", "text:pome", "number:0.18"}));
+    }
+
+    // A file size limit stands in for a full disk. libxlsxwriter builds the workbook's
+    // parts in temporary files, beside the workbook, and ignores failed writes to them: with
+    // many rows the sheet's part outgrows the limit while the compressed workbook stays
+    // within it, and only reading the workbook back shows it incomplete.
+    void runningOutOfRoomKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the workbook outgrows it") << 5 << 2048 << "File too large";
+        QTest::newRow("only the temporary files outgrow it")
+            << 20000 << 262144 << "The workbook came out incomplete: the folder \"" + folder.path() + "\" may be full.";
+    }
+
+    void runningOutOfRoomKeepsTheEarlierFile()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, limit);
+        QFETCH(QString, reason);
+        writeContent(path("room.xlsx"), "an earlier file");
+        PgQuery& q = openQuery({"select n, 'row ' || n as t from generate_series(1, :pLastId) n"},
+                               {{"n", DataType::Integer}, {"t", DataType::WideMemo}}, true, rows);
+        DataGrid grid;
+        grid.view()->setDataSet(&q);
+        grid.view()->addColumn({"colN", "n", "", 0});
+        grid.view()->addColumn({"colT", "t", "Text", 0});
+
+        QString message;
+        {
+            const FileSizeLimit fileSizeLimit{rlim_t(limit)};
+            if (!fileSizeLimit.isSet())
+                QSKIP("the system refuses a file size limit");
+            message = exportError(path("room.xlsx"), grid);
+        }
+        QCOMPARE(message, "Cannot write file \"" + path("room.xlsx") + "\". " + reason);
+        QCOMPARE(folderEntries(), QStringList{"room.xlsx"});
+        QCOMPARE(fileContent(path("room.xlsx")), "an earlier file");
+    }
+
     void textsThatFitACellAreWrittenWhole_data()
     {
         QTest::addColumn<QString>("text");
@@ -455,6 +538,9 @@ private slots:
                 qunsetenv("LOCPATH");
             });
             QVERIFY(std::setlocale(LC_ALL, "ro_RO.UTF-8"));
+            // Loaded by now. glibc's newlocale, which the export calls, never frees its
+            // copy of LOCPATH: a leak that leak detection would report.
+            qunsetenv("LOCPATH");
             written = exportGridToWorkbook(path("comma.xlsx"), *grid);
         }
         const Workbook book = readWorkbook(written);

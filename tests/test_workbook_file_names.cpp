@@ -44,6 +44,11 @@ private slots:
         QTest::newRow("no pair split by the cut")
             << QString::fromUtf8("/tmp/abcdefghijklmnopqrstuvwxyz0123\U0001F600.xlsx") << "abcdefghijklmnopqrstuvwxyz0123";
         QTest::newRow("nothing left") << "/tmp/'''.xlsx" << "";
+        QTest::newRow("control characters") << QString::fromUtf8("/tmp/a\tb\nc\x7f" "d\u0085e\x01.xlsx") << "a b c d e ";
+        QTest::newRow("reserved name") << "/tmp/History.xlsx" << "History_";
+        QTest::newRow("reserved name in another case") << "/tmp/hISTORY.xlsx" << "hISTORY_";
+        QTest::newRow("reserved name once the apostrophes go") << "/tmp/'History'.xlsx" << "History_";
+        QTest::newRow("longer than the reserved name") << "/tmp/History 2025.xlsx" << "History 2025";
     }
 
     void worksheetIsNamedAfterTheFile()

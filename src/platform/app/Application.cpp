@@ -10,6 +10,7 @@
 
 #include <cxxabi.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -72,6 +73,9 @@ void showStartupError()
 
 int runApplication(int& argc, char** argv, const std::vector<std::function<void()>>& creationSteps)
 {
+    // Beyond a file size limit (ulimit -f) the signal would end the program in the middle of
+    // a write, leaving its temporary file; ignored, the write fails and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::unique_ptr<QApplication> ownApplication;
     if (!QCoreApplication::instance())
         ownApplication = std::make_unique<QApplication>(argc, argv);

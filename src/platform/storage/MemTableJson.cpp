@@ -60,6 +60,42 @@ std::optional<MemTable::Row> readRow(const QJsonValue& value, const QList<MemTab
     return row;
 }
 
+// The keys of every object as written, counted over text that has parsed as JSON.
+qsizetype writtenKeyCount(const QByteArray& json)
+{
+    qsizetype keys = 0;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        if (json[i] != '"')
+            continue;
+        for (++i; json[i] != '"'; ++i) {
+            if (json[i] == '\\')
+                ++i;
+        }
+        qsizetype next = i + 1;
+        while (next < json.size() && QByteArrayView(" \t\r\n").contains(json[next]))
+            ++next;
+        if (next < json.size() && json[next] == ':')
+            ++keys;
+    }
+    return keys;
+}
+
+// The keys of every object as parsed, where a repeated key counts once.
+qsizetype parsedKeyCount(const QJsonValue& value)
+{
+    qsizetype keys = 0;
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        keys += object.size();
+        for (const QJsonValue& item : object)
+            keys += parsedKeyCount(item);
+    } else if (value.isArray()) {
+        for (const QJsonValue& item : value.toArray())
+            keys += parsedKeyCount(item);
+    }
+    return keys;
+}
+
 Exception invalidFile(const QString& fileName, const QString& problem)
 {
     return Exception(QStringLiteral("The file \"%1\" is not a valid table file: %2").arg(fileName, problem));
@@ -91,10 +127,18 @@ MemTableContents memTableFromJson(const QByteArray& json, const QString& fileNam
         throw invalidFile(fileName, QStringLiteral("it is not JSON (%1 at byte %2)")
                                         .arg(parseError.errorString())
                                         .arg(parseError.offset));
+    // The parser keeps the last of repeated keys, where another reader may keep the first.
+    if (writtenKeyCount(json) != parsedKeyCount(document.isObject() ? QJsonValue(document.object())
+                                                                     : QJsonValue(document.array())))
+        throw invalidFile(fileName, QStringLiteral("an object in it has a key twice"));
     const QJsonObject root = document.object();
     const auto fields = readFields(root.value(kFields));
     if (!document.isObject() || !fields)
         throw invalidFile(fileName, QStringLiteral("it holds no valid field list"));
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        if (it.key() != kFields && it.key() != kRows)
+            throw invalidFile(fileName, QStringLiteral("it holds the unknown key \"%1\"").arg(it.key()));
+    }
     if (!expectedFields.isEmpty() && *fields != expectedFields)
         throw invalidFile(fileName, QStringLiteral("its fields differ from the table's"));
     if (!root.value(kRows).isArray())

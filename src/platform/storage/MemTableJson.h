@@ -15,7 +15,8 @@ struct MemTableContents {
 
 QByteArray memTableToJson(const QList<MemTable::FieldDef>& fields, const QList<MemTable::Row>& rows);
 
-// Raises an Exception naming the file when the bytes are not a table in that form, or
+// Raises an Exception naming the file when the bytes are not a table in that form (a key
+// other than "fields" and "rows" at the top, or a key twice in one object, is not), or
 // when expectedFields is not empty and the file's fields are others.
 MemTableContents memTableFromJson(const QByteArray& json, const QString& fileName,
                                   const QList<MemTable::FieldDef>& expectedFields);

@@ -29,6 +29,23 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
+// QFile answers a large write that stops short (at a file size limit, on a full disk) with
+// the short count and no error; the rest is tried again, which fails with the reason.
+class WholeWritesFile : public QFile {
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        qint64 written = 0;
+        while (written < length) {
+            const qint64 step = QFile::writeData(data + written, length - written);
+            if (step <= 0)
+                return -1;
+            written += step;
+        }
+        return written;
+    }
+};
+
 // The file that a write to the path reaches: a symbolic link is written through, so the
 // link stays and its target gets the content.
 QString followLinks(const QString& shownPath)
@@ -143,7 +160,7 @@ private:
 void writeFileSafely(const QString& targetPath, const std::function<void(QIODevice& device)>& write)
 {
     WriteAside aside(targetPath);
-    QFile file;
+    WholeWritesFile file;
     if (!file.open(aside.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         throw cannotWrite(aside.shownPath(), file.errorString());
     write(file);

@@ -7,8 +7,9 @@
 #include "storage/SystemError.h"
 #include "workbook/CNumericLocale.h"
 #include "workbook/WorkbookFileName.h"
+#include "workbook/WorkbookPackageCheck.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 #include <xlsxwriter.h>
 
@@ -138,10 +139,13 @@ private:
     void writeText(int displayRow, int column, std::string_view utf8, lxw_format* format = nullptr);
     void check(lxw_error error) const;
     [[noreturn]] void fail(lxw_error error, int systemError = 0) const;
+    [[noreturn]] void failIncomplete() const;
 
     const GridViewController& view_;
     const QString fileName_;
-    const QByteArray tempFolder_;
+    const QString outputPath_;
+    const QString scratchFolder_;
+    const QByteArray scratchFolderName_;
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook_;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* headerFormat_ = nullptr;
@@ -153,12 +157,18 @@ private:
 };
 
 SheetWriter::SheetWriter(const GridViewController& view, const QString& fileName, const QString& outputPath)
-    : view_(view), fileName_(fileName), tempFolder_(QFile::encodeName(QDir::tempPath()))
+    : view_(view),
+      fileName_(fileName),
+      outputPath_(outputPath),
+      scratchFolder_(QFileInfo(outputPath).absolutePath()),
+      scratchFolderName_(QFile::encodeName(scratchFolder_))
 {
-    // Rows are streamed through a temporary file, so memory stays flat; honour $TMPDIR.
+    // Rows are streamed through temporary files, so memory stays flat. They go beside the
+    // output rather than into $TMPDIR: often a small tmpfs, which would hold them in memory,
+    // and a folder the output's checks do not cover.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    options.tmpdir = const_cast<char*>(tempFolder_.constData());
+    options.tmpdir = const_cast<char*>(scratchFolderName_.constData());
     options.use_zip64 = LXW_TRUE;  // a million rows of text can pass the 4 GB of plain zip
     workbook_.reset(workbook_new_opt(QFile::encodeName(outputPath).constData(), &options));
     if (!workbook_)
@@ -202,6 +212,8 @@ void SheetWriter::close()
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR)
         fail(error, errno);
+    if (!isWholeWorkbookPackage(outputPath_))
+        failIncomplete();
 }
 
 void SheetWriter::check(lxw_error error) const
@@ -220,6 +232,14 @@ void SheetWriter::fail(lxw_error error, int systemError) const
     const QString reason = fileError && systemError != 0 ? systemErrorText(systemError)
                                                          : QString::fromUtf8(lxw_strerror(error));
     throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName_, reason));
+}
+
+// libxlsxwriter lets writes to its temporary files fail unnoticed, so the system's reason is lost.
+void SheetWriter::failIncomplete() const
+{
+    throw Exception(QStringLiteral("Cannot write file \"%1\". The workbook came out incomplete: the folder \"%2\" may "
+                                   "be full.")
+                        .arg(fileName_, scratchFolder_));
 }
 
 void SheetWriter::writeHeaderAndWidths()

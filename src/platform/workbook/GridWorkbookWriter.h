@@ -11,7 +11,13 @@ class GridViewController;
 // beyond 2^53, a day before 1900) goes in as the text the grid shows. Column widths follow
 // the grid's. Rows are streamed, so memory does not grow with the row count.
 //
+// libxlsxwriter's temporary files go into the folder of `outputPath`, and the finished file
+// is read back whole (isWholeWorkbookPackage), since the library lets a failed write to its
+// temporary files pass unnoticed.
+//
 // Throws Exception when the view has more rows or columns than a worksheet holds, when a
-// text is longer than a cell holds (naming its column and row), or when writing fails;
-// the file at `outputPath` is then incomplete.
+// text is longer than a cell holds (naming its column and row), or when writing fails or
+// the file came out incomplete ("Cannot write file \"<fileName>\". <reason>", where for
+// an incomplete file the reason names the folder, which may be full); the file at
+// `outputPath` is then incomplete.
 void writeGridWorkbook(const GridViewController& view, const QString& fileName, const QString& outputPath);

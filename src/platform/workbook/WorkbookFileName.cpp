@@ -13,6 +13,9 @@ qsizetype extensionStart(const QString& fileName)
 
 constexpr qsizetype kWorksheetNameMax = 31;
 
+// Spreadsheet programs keep a worksheet of this name, in any case, for their own use.
+const QString kReservedWorksheetName = QStringLiteral("History");
+
 }  // namespace
 
 QString withFileExtension(const QString& fileName, const QString& extension)
@@ -28,7 +31,7 @@ QString worksheetNameFor(const QString& fileName)
     if (dot >= 0)
         name.truncate(dot);
     for (QChar& c : name) {
-        if (QStringView(u"*/:?[\\]").contains(c))
+        if (QStringView(u"*/:?[\\]").contains(c) || c.category() == QChar::Other_Control)
             c = u' ';
     }
     if (name.size() > kWorksheetNameMax) {
@@ -41,5 +44,8 @@ QString worksheetNameFor(const QString& fileName)
         ++first;
     while (last > first && name.at(last - 1) == u'\'')
         --last;
-    return name.mid(first, last - first);
+    name = name.mid(first, last - first);
+    if (name.compare(kReservedWorksheetName, Qt::CaseInsensitive) == 0)
+        name += u'_';
+    return name;
 }

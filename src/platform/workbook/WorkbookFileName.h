@@ -7,6 +7,7 @@
 QString withFileExtension(const QString& fileName, const QString& extension);
 
 // The worksheet named after a workbook file: the file's name without folder and
-// extension, each of * / : ? [ \ ] turned into a blank, cut to 31 characters, with
-// apostrophes at its start and end dropped. May be empty.
+// extension, each of * / : ? [ \ ] and each control character turned into a blank, cut to
+// 31 characters, with apostrophes at its start and end dropped; "History", which
+// spreadsheet programs reserve (in any case), gets a "_" appended. May be empty.
 QString worksheetNameFor(const QString& fileName);
