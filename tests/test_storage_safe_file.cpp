@@ -1,5 +1,6 @@
 #include "app/Exception.h"
 #include "storage/SafeFileWriter.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,29 +28,6 @@ QByteArray readText(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
-
-// Permission bits do not stop root: as root, a case runs as "nobody", owning the given paths.
-class AsUnprivileged {
-public:
-    explicit AsUnprivileged(const QStringList& owned)
-    {
-        if (::geteuid() != 0)
-            return;
-        constexpr uid_t kNobody = 65534;
-        for (const QString& path : owned)
-            QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
-        QCOMPARE(::seteuid(kNobody), 0);
-        switched_ = true;
-    }
-    ~AsUnprivileged()
-    {
-        if (switched_)
-            QCOMPARE(::seteuid(0), 0);
-    }
-
-private:
-    bool switched_ = false;
-};
 
 }  // namespace
 

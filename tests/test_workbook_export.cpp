@@ -5,6 +5,7 @@
 #include "support/Connections.h"
 #include "support/FileSizeLimit.h"
 #include "support/Sandbox.h"
+#include "support/Unprivileged.h"
 #include "workbook/GridWorkbookExport.h"
 #include "workbook/GridWorkbookWriter.h"
 
@@ -496,6 +497,27 @@ private slots:
         QCOMPARE(message, "Cannot write file \"" + path("room.xlsx") + "\". " + reason);
         QCOMPARE(folderEntries(), QStringList{"room.xlsx"});
         QCOMPARE(fileContent(path("room.xlsx")), "an earlier file");
+    }
+
+    // A folder that takes no new file still lets a workbook in it be written over.
+    void aFolderThatTakesNoNewFileHasItsWorkbookRewritten()
+    {
+        QTemporaryDir closedFolder;
+        const QString closed = closedFolder.path();
+        const QString target = closed + "/Fruit.xlsx";
+        writeContent(target, "an earlier file");
+        auto grid = fruitGrid(2);
+        QString message;
+        {
+            const AsUnprivileged user({closed, target});
+            QVERIFY(QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner));
+            message = exportError(target, *grid);
+            QVERIFY(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QCOMPARE(message, QString());
+        QCOMPARE(QDir(closed).entryList(QDir::Files | QDir::Hidden), QStringList{"Fruit.xlsx"});
+        const Workbook book = readWorkbook(target);
+        QCOMPARE(book.rows.value(2), QStringList({"text:Banana", "text:berry", "number:0.12"}));
     }
 
     void textsThatFitACellAreWrittenWhole_data()
