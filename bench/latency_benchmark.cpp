@@ -9,7 +9,7 @@
 #include "db/NamedParameters.h"
 #include "db/PgQuery.h"
 #include "shell/FormSet.h"
-#include "shell/u_dmCon.h"
+#include "common/u_dmCon.h"
 #include "shell/u_frmLogin.h"
 #include "declaration/u_fIntrastat.h"
 #include "support/LinkRelay.h"

@@ -1,5 +1,5 @@
 #include "db/PgQuery.h"
-#include "declaration/SavedFiles.h"
+#include "common/SavedFiles.h"
 #include "declaration/u_fIntrastat.h"
 #include "support/Sandbox.h"
 #include "support/SignedInForms.h"

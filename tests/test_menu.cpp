@@ -3,7 +3,7 @@
 #include "articles/u_fArticole.h"
 #include "declaration/u_fIntrastat.h"
 #include "shell/FormSet.h"
-#include "shell/u_dmCon.h"
+#include "common/u_dmCon.h"
 #include "shell/u_fMenuIntrastat.h"
 #include "shell/u_frmLogin.h"
 #include "app/Application.h"

@@ -2,7 +2,7 @@
 #include "app/MessageBox.h"
 #include "db/Connection.h"
 #include "db/PgQuery.h"
-#include "shell/u_dmCon.h"
+#include "common/u_dmCon.h"
 #include "shell/u_frmLogin.h"
 #include "support/DialogDriver.h"
 #include "support/Sandbox.h"

@@ -6,7 +6,7 @@
 #include "declaration/u_fIntrastat.h"
 #include "declaration/u_fIntrastatDetalii.h"
 #include "shell/FormSet.h"
-#include "shell/u_dmCon.h"
+#include "common/u_dmCon.h"
 #include "shell/u_fMenuIntrastat.h"
 #include "shell/u_frmLogin.h"
 #include "support/TempHome.h"

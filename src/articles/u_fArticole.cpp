@@ -1,12 +1,12 @@
 #include "u_fArticole.h"
 
-#include "declaration/SavedFiles.h"
-#include "shell/u_dmCon.h"
+#include "common/SavedFiles.h"
+#include "common/u_dmCon.h"
 #include "app/Guard.h"
 #include "db/FieldList.h"
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
-#include "shell/ShellOpen.h"
+#include "desktop/ShellOpen.h"
 #include "widgets/Appearance.h"
 #include "widgets/ClickableLabel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/Form.h"
-#include "shell/SaveDialog.h"
+#include "desktop/SaveDialog.h"
 
 class QLabel;
 class QPushButton;

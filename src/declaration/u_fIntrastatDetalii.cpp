@@ -1,6 +1,6 @@
 #include "u_fIntrastatDetalii.h"
 
-#include "shell/u_dmCon.h"
+#include "common/u_dmCon.h"
 #include "db/FieldList.h"
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"

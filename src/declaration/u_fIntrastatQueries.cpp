@@ -1,7 +1,7 @@
 // The reporting queries of the declaration screen and the XML function's query.
 #include "u_fIntrastat.h"
 
-#include "shell/u_dmCon.h"
+#include "common/u_dmCon.h"
 #include "db/FieldList.h"
 #include "db/PgQuery.h"
 

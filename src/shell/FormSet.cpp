@@ -1,6 +1,6 @@
 #include "FormSet.h"
 
-#include "u_dmCon.h"
+#include "common/u_dmCon.h"
 #include "u_fMenuIntrastat.h"
 #include "u_frmLogin.h"
 #include "app/Application.h"

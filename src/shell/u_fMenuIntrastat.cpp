@@ -1,6 +1,6 @@
 #include "u_fMenuIntrastat.h"
 
-#include "u_dmCon.h"
+#include "common/u_dmCon.h"
 #include "u_frmLogin.h"
 #include "articles/u_fArticole.h"
 #include "declaration/u_fIntrastat.h"

@@ -4,9 +4,9 @@
 #include "app/MessageBox.h"
 #include "db/Connection.h"
 #include "shell/FormSet.h"
-#include "shell/SaveDialog.h"
-#include "shell/ShellOpen.h"
-#include "shell/u_dmCon.h"
+#include "desktop/SaveDialog.h"
+#include "desktop/ShellOpen.h"
+#include "common/u_dmCon.h"
 #include "support/Sandbox.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/Folders.h"
+#include "desktop/Folders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/SaveDialog.h"
+#include "desktop/SaveDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 #include "SavedFiles.h"
 
-#include "shell/Folders.h"
-#include "shell/SaveDialog.h"
-#include "shell/ShellOpen.h"
+#include "desktop/Folders.h"
+#include "desktop/SaveDialog.h"
+#include "desktop/ShellOpen.h"
 #include "workbook/GridWorkbookExport.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/SaveDialog.h"
+#include "desktop/SaveDialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -109,4 +109,4 @@ private slots:
 };
 
 QTEST_MAIN(TestShellSaveDialog)
-#include "test_shell_save_dialog.moc"
+#include "test_desktop_save_dialog.moc"

@@ -1,4 +1,4 @@
-#include "shell/Folders.h"
+#include "desktop/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,4 +78,4 @@ private slots:
 };
 
 QTEST_MAIN(TestShellFolders)
-#include "test_shell_folders.moc"
+#include "test_desktop_folders.moc"
