@@ -21,9 +21,19 @@ class EDatabaseError : public Exception {
 public:
     explicit EDatabaseError(QString message, QByteArray sqlState = {})
         : Exception(std::move(message)), sqlState_(std::move(sqlState)) {}
+    // An error of the named query: the message starts with its name and ": ".
+    static EDatabaseError ofQuery(const QString& query, const QString& message, QByteArray sqlState = {})
+    {
+        EDatabaseError error(query + QStringLiteral(": ") + message, std::move(sqlState));
+        error.queryName_ = query;
+        return error;
+    }
     // The server's SQLSTATE when the server refused a statement; empty otherwise.
     const QByteArray& sqlState() const { return sqlState_; }
+    // The query that the message names first; empty when it names none.
+    const QString& queryName() const { return queryName_; }
 
 private:
     QByteArray sqlState_;
+    QString queryName_;
 };

@@ -143,7 +143,7 @@ void PgConnection::readUnread()
             failure = errorMessage(result.get());
     }
     if (!failure.isEmpty())
-        throw EDatabaseError(unreadOwner_ + QStringLiteral(": ") + failure);
+        throw EDatabaseError::ofQuery(unreadOwner_, failure);
 }
 
 PGconn* PgConnection::pipelineHandle()

@@ -72,7 +72,7 @@ Param& PgQuery::paramByName(const QString& name)
     // Parameters named in the SQL exist even when not declared.
     if (toServerSql(sqlText()).names.contains(name, Qt::CaseInsensitive))
         return addParam(name, DataType::Unknown);
-    throw EDatabaseError(this->name() + QStringLiteral(": Parameter '") + name + QStringLiteral("' not found"));
+    throw queryError(QStringLiteral("Parameter '") + name + QStringLiteral("' not found"));
 }
 
 Field* PgQuery::findField(const QString& name)
@@ -88,7 +88,7 @@ Field& PgQuery::fieldByName(const QString& name)
 {
     if (Field* f = findField(name))
         return *f;
-    throw EDatabaseError(this->name() + QStringLiteral(": Field '") + name + QStringLiteral("' not found"));
+    throw queryError(QStringLiteral("Field '") + name + QStringLiteral("' not found"));
 }
 
 // ---- opening -------------------------------------------------------------------------
@@ -98,7 +98,7 @@ void PgQuery::open()
     if (active())
         return;
     if (!connection_)
-        throw EDatabaseError(name() + QStringLiteral(": No connection"));
+        throw queryError(QStringLiteral("No connection"));
     fetch();
     state_ = State::Browse;
     current_ = columns_.empty() || columns_.front().size() == 0 ? -1 : 0;
@@ -122,10 +122,10 @@ void PgQuery::fetch()
         CursorBatches batches(*connection_, name(), serverSql.text, values, batchRows_);
         readCursor(batches);
     } catch (const EDatabaseError& error) {
-        // Every error of the query names it.
-        if (error.message().startsWith(name() + QStringLiteral(": ")))
+        // Every error of the query names it, once.
+        if (error.queryName() == name())
             throw;
-        throw EDatabaseError(name() + QStringLiteral(": ") + error.message());
+        throw EDatabaseError::ofQuery(name(), error.message(), error.sqlState());
     }
 }
 
@@ -145,10 +145,10 @@ void PgQuery::readCursor(CursorBatches& batches)
             for (const auto& field : fields_) {
                 const int column = columnOf(r, field->fieldName());
                 if (column < 0)
-                    throw EDatabaseError(name() + QStringLiteral(": Field '") + field->fieldName() + QStringLiteral("' not found"));
+                    throw queryError(QStringLiteral("Field '") + field->fieldName() + QStringLiteral("' not found"));
                 const DataType actual = dataTypeOfColumn(PQftype(r, column), PQfmod(r, column));
                 if (!fieldAccepts(field->dataType(), actual))
-                    throw EDatabaseError(name() + QStringLiteral(": Type mismatch for field '") + field->fieldName()
+                    throw queryError(QStringLiteral("Type mismatch for field '") + field->fieldName()
                                          + QStringLiteral("', expecting: ") + dataTypeName(field->dataType())
                                          + QStringLiteral(" actual: ") + dataTypeName(actual));
                 source.push_back(column);
@@ -215,7 +215,7 @@ int PgQuery::recordCount() const
 void PgQuery::requireActive() const
 {
     if (!active())
-        throw EDatabaseError(name() + QStringLiteral(": Cannot perform this operation on a closed dataset"));
+        throw queryError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 void PgQuery::requireBrowseOrPost()

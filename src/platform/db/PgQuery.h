@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Exception.h"
 #include "db/ColumnStore.h"
 #include "db/Field.h"
 #include "db/Param.h"
@@ -100,6 +101,9 @@ signals:
     void currentChanged(int row);
 
 private:
+    // An error whose message names this query.
+    EDatabaseError queryError(const QString& message) const { return EDatabaseError::ofQuery(name(), message); }
+
     void fetch();
     void readCursor(CursorBatches& batches);
     void requireActive() const;

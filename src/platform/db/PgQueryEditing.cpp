@@ -26,9 +26,9 @@ void PgQuery::edit()
     if (state_ == State::Edit || state_ == State::Insert)
         return;
     if (!canModify())
-        throw EDatabaseError(name() + QStringLiteral(": Cannot modify a read-only dataset"));
+        throw queryError(QStringLiteral("Cannot modify a read-only dataset"));
     if (current_ < 0)
-        throw EDatabaseError(name() + QStringLiteral(": There is no row to edit"));
+        throw queryError(QStringLiteral("There is no row to edit"));
     buffer_.clear();
     for (int f = 0; f < fieldCount(); ++f)
         buffer_.push_back(columns_[std::size_t(f)].value(std::size_t(current_), field(f).dataType() == DataType::Date));
@@ -42,7 +42,7 @@ void PgQuery::insert()
     requireActive();
     requireBrowseOrPost();
     if (!canModify())
-        throw EDatabaseError(name() + QStringLiteral(": Cannot modify a read-only dataset"));
+        throw queryError(QStringLiteral("Cannot modify a read-only dataset"));
     const int row = std::max(current_, 0);
     for (ColumnStore& column : columns_)
         column.insertNull(std::size_t(row));
@@ -228,7 +228,7 @@ void PgQuery::postEdit()
              + QStringLiteral(" returning ") + target.returningList();
     }, true);
     if (PQntuples(result.get()) == 0)
-        throw EDatabaseError(name() + QStringLiteral(": The row was changed or deleted by another user since it was read; refresh to see it"));
+        throw queryError(QStringLiteral("The row was changed or deleted by another user since it was read; refresh to see it"));
     storeReturnedRow(current_, result.get());
 }
 
@@ -269,7 +269,7 @@ void PgQuery::deleteRows(std::vector<int> rows)
 {
     requireActive();
     if (!canModify())
-        throw EDatabaseError(name() + QStringLiteral(": Cannot modify a read-only dataset"));
+        throw queryError(QStringLiteral("Cannot modify a read-only dataset"));
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     const int editing = editingRow();
@@ -299,7 +299,7 @@ void PgQuery::deleteRows(std::vector<int> rows)
             return QStringLiteral("delete from ") + target.table + QLatin1Char(' ') + target.oneRowCondition(original, candidate, params);
         });
         if (QByteArray(PQcmdTuples(result.get())) == "0")
-            throw EDatabaseError(name() + QStringLiteral(": The row was changed or deleted by another user since it was read; refresh to see it"));
+            throw queryError(QStringLiteral("The row was changed or deleted by another user since it was read; refresh to see it"));
         for (ColumnStore& column : columns_)
             column.erase(std::size_t(row));
         // The current row stays where it was; when it went, the one after it is current.
