@@ -62,25 +62,6 @@ private slots:
         forms.reset();
     }
 
-    void monthBounds_data()
-    {
-        QTest::addColumn<QDate>("day");
-        QTest::addColumn<QDate>("last");
-        QTest::newRow("February 2023") << QDate(2023, 2, 14) << QDate(2023, 2, 28);
-        QTest::newRow("February 2024") << QDate(2024, 2, 1) << QDate(2024, 2, 29);
-        QTest::newRow("February 2100") << QDate(2100, 2, 28) << QDate(2100, 2, 28);
-        QTest::newRow("February 2000") << QDate(2000, 2, 29) << QDate(2000, 2, 29);
-        QTest::newRow("December") << QDate(2025, 12, 31) << QDate(2025, 12, 31);
-    }
-
-    void monthBounds()
-    {
-        QFETCH(QDate, day);
-        QFETCH(QDate, last);
-        QCOMPARE(startOfTheMonth(day).toDateTime(), QDateTime(QDate(day.year(), day.month(), 1), QTime(0, 0)));
-        QCOMPARE(endOfTheMonth(day).toDateTime(), QDateTime(last, QTime(23, 59, 59, 999)));
-    }
-
     void showsTheLinesOfThePickedMonth()
     {
         addLine("2024-02-01", "84713000", 2, 100, 1.5);

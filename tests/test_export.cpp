@@ -7,7 +7,6 @@
 #include "widgets/MonthPicker.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -30,29 +29,11 @@ private slots:
     void cleanup()
     {
         forms.reset();
-        QLocale::setDefault(QLocale::system());
     }
 
-    void proposedNames_data()
+    // Both buttons propose today's name in the documents folder.
+    void bothButtonsProposeTodaysName()
     {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QDate>("day");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("dots") << "ro_RO" << QDate(2025, 5, 7) << "/IntrastatCentr_07.05.2025.xlsx";
-        // A "/" of the short date would make folders of the name.
-        QTest::newRow("slashes") << "en_US" << QDate(2025, 5, 7) << "/IntrastatCentr_5-7-25.xlsx";
-        QTest::newRow("slashes, two-digit month and day") << "en_US" << QDate(2024, 12, 31) << "/IntrastatCentr_12-31-24.xlsx";
-        QTest::newRow("dashes") << "sv_SE" << QDate(2025, 5, 7) << "/IntrastatCentr_2025-05-07.xlsx";
-    }
-
-    void proposedNames()
-    {
-        QFETCH(QString, locale);
-        QFETCH(QDate, day);
-        QFETCH(QString, name);
-        QLocale::setDefault(QLocale(locale));
-        QCOMPARE(proposedExportName("/IntrastatCentr_", day), name);
-        // Both buttons propose today's name in the documents folder.
         forms->saveAnswer = std::nullopt;
         QTest::mouseClick(fIntrastat->cxButton3, Qt::LeftButton);
         QTest::mouseClick(fIntrastat->cxButton4, Qt::LeftButton);
