@@ -136,6 +136,29 @@ void filter()
     }
 }
 
+// The grid's first sort or grouping by the column, then the best of five later ones.
+void reportGridOrdering(GridViewController& controller, int column, bool group)
+{
+    const auto run = [&] {
+        const auto start = Clock::now();
+        if (group)
+            controller.setGroupColumns({column});
+        else
+            controller.setSort(column, Qt::AscendingOrder);
+        return secondsSince(start);
+    };
+    report("grid_first", run());
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        if (group)
+            controller.setGroupColumns({});
+        else
+            controller.setSort(-1, Qt::AscendingOrder);
+        best = std::min(best, run());
+    }
+    report("grid_best", best);
+}
+
 // Sorting or grouping by one column against std::stable_sort of an index vector on keys
 // extracted beforehand. The grid's first run extracts its keys too (a case-folded copy
 // of a text column); the later runs reuse them.
@@ -181,27 +204,7 @@ void order(const std::string& columnName, bool group)
         break;
     }
     }
-    const auto run = [&] {
-        const auto start = Clock::now();
-        if (group)
-            grid.controller.setGroupColumns({column});
-        else
-            grid.controller.setSort(column, Qt::AscendingOrder);
-        return secondsSince(start);
-    };
-    const auto undo = [&] {
-        if (group)
-            grid.controller.setGroupColumns({});
-        else
-            grid.controller.setSort(-1, Qt::AscendingOrder);
-    };
-    report("grid_first", run());
-    double best = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        undo();
-        best = std::min(best, run());
-    }
-    report("grid_best", best);
+    reportGridOrdering(grid.controller, column, group);
     report("bare", bare);
     report("display_rows", grid.controller.rowCount());
 }
@@ -276,24 +279,7 @@ void orderInRomanian(const std::string& columnName, bool group)
     const auto gridKeys = std::make_unique<GridTextKeys>(values, GridTextKeys::Form::Collated);
     const double gridKeyBytes = heapBytes() - heapBefore;
 
-    const auto run = [&] {
-        const auto start = Clock::now();
-        if (group)
-            grid.controller.setGroupColumns({column});
-        else
-            grid.controller.setSort(column, Qt::AscendingOrder);
-        return secondsSince(start);
-    };
-    report("grid_first", run());
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        if (group)
-            grid.controller.setGroupColumns({});
-        else
-            grid.controller.setSort(-1, Qt::AscendingOrder);
-        best = std::min(best, run());
-    }
-    report("grid_best", best);
+    reportGridOrdering(grid.controller, column, group);
     report("bare_first", bareFirst);
     report("bare", bare);
     report("bare_key_mb", bareKeyBytes / 1048576.0);
