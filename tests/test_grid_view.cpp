@@ -94,7 +94,7 @@ class GridViewTest : public QObject {
         view()->addColumn({"viewkind", "kind", "", 0});
         view()->addColumn({"viewprice", "price", "Price", 90});
         view()->addColumn({"viewfresh", "fresh", "", 0});
-        view()->setStyleSheet(&sheet);
+        view()->setGridStyleSheet(&sheet);
         view()->setOptions(options);
         grid->resize(700, 400);
         grid->show();
