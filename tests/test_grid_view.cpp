@@ -36,7 +36,8 @@ public:
 // The grid as a user sees and drives it: style sheet colours and fonts, sorting by a
 // header click, captions that do not fit cut at their end, grouping by dragging a header
 // into the group-by box, the filter row applied at each keystroke with its filter box,
-// the navigator and its info panel, the filter dialog, and Enter moving to the next cell.
+// the filter row's room under the captions, the navigator and its info panel, the filter
+// dialog, Enter moving to the next cell, and the model's roles the delegate and header read.
 class GridViewTest : public QObject {
     Q_OBJECT
 
@@ -94,7 +95,7 @@ class GridViewTest : public QObject {
         view()->addColumn({"viewkind", "kind", "", 0});
         view()->addColumn({"viewprice", "price", "Price", 90});
         view()->addColumn({"viewfresh", "fresh", "", 0});
-        view()->setStyleSheet(&sheet);
+        view()->setGridStyleSheet(&sheet);
         view()->setOptions(options);
         grid->resize(700, 400);
         grid->show();
@@ -289,6 +290,65 @@ private slots:
         QCOMPARE(names(), QStringList({"Pear", "apple", "Melon", "grape", "Lemon"}));
         QCOMPARE(editor->text(), QString());
         QVERIFY(grid->filterBox()->isHidden());
+    }
+
+    // Shown or hidden on a grid already on screen, the filter row takes its room under the
+    // captions and gives it back: the rows start below it.
+    void theFilterRowMakesRoomUnderTheCaptions()
+    {
+        GridViewOptions options = fullOptions();
+        options.filterRowVisible = false;
+        openGrid(options);
+        const int captions = header()->height();
+        options.filterRowVisible = true;
+        view()->setOptions(options);
+        QWidget* editor = header()->filterEditor(Name);
+        QVERIFY(editor);
+        QCOMPARE(header()->height(), captions + editor->height());
+        QCOMPARE(view()->viewport()->y(), header()->geometry().bottom() + 1);
+        options.filterRowVisible = false;
+        view()->setOptions(options);
+        QCOMPARE(header()->height(), captions);
+        QCOMPARE(view()->viewport()->y(), header()->geometry().bottom() + 1);
+    }
+
+    // What the delegate and the header read instead of the view controller. Grouped by
+    // kind with the first group open: a group row, three data rows, a closed group row.
+    void theModelAnswersRowsAndColumnsByItsRoles_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("row");  // -1: the column's header
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariant>("answer");
+        QTest::newRow("a group row's kind") << int(GridRole::RowKind) << 0 << int(Price) << QVariant(int(GridRowKind::Group));
+        QTest::newRow("a data row's kind") << int(GridRole::RowKind) << 1 << int(Name) << QVariant(int(GridRowKind::Data));
+        QTest::newRow("a group row's level") << int(GridRole::Level) << 0 << int(Name) << QVariant(0);
+        QTest::newRow("a data row's level inside it") << int(GridRole::Level) << 1 << int(Name) << QVariant(1);
+        QTest::newRow("an open group") << int(GridRole::Expanded) << 0 << int(Name) << QVariant(true);
+        QTest::newRow("a closed group") << int(GridRole::Expanded) << 4 << int(Fresh) << QVariant(false);
+        QTest::newRow("a data row is neither") << int(GridRole::Expanded) << 1 << int(Name) << QVariant();
+        QTest::newRow("group text in the first cell") << int(GridRole::GroupText) << 0 << int(Name) << QVariant("kind: tree (3 rows)");
+        QTest::newRow("group text in the last cell") << int(GridRole::GroupText) << 4 << int(Fresh) << QVariant("kind: vine (2 rows)");
+        QTest::newRow("no group text on a data row") << int(GridRole::GroupText) << 1 << int(Name) << QVariant();
+        QTest::newRow("a text column") << int(GridRole::Storage) << -1 << int(Name) << QVariant(int(StorageClass::Text));
+        QTest::newRow("a float column") << int(GridRole::Storage) << -1 << int(Price) << QVariant(int(StorageClass::Float));
+        QTest::newRow("a Boolean column") << int(GridRole::Storage) << -1 << int(Fresh) << QVariant(int(StorageClass::Boolean));
+        QTest::newRow("a column's field") << int(GridRole::FieldName) << -1 << int(Kind) << QVariant("kind");
+        QTest::newRow("a column's filter") << int(GridRole::FilterText) << -1 << int(Price) << QVariant("<100");
+        QTest::newRow("a column without filter") << int(GridRole::FilterText) << -1 << int(Name) << QVariant(QString());
+    }
+
+    void theModelAnswersRowsAndColumnsByItsRoles()
+    {
+        QFETCH(int, role);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        openGrid(fullOptions());
+        view()->setFilterText(Price, "<100");
+        view()->setGroupColumns({Kind});
+        view()->setGroupExpanded(0, true);
+        const QAbstractItemModel* model = view()->model();
+        QTEST(row < 0 ? model->headerData(column, Qt::Horizontal, role) : model->index(row, column).data(role), "answer");
     }
 
     void theNavigatorMovesAndCounts()

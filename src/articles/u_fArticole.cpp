@@ -76,7 +76,7 @@ void TfArticole::createGrid()
     options.goToNextCellOnEnter = true;
     options.indicatorVisible = true;
     cxGrid1DBTableView1->setOptions(options);
-    cxGrid1DBTableView1->setStyleSheet(&dmCon->GridTableViewStyleSheetDevExpress);
+    cxGrid1DBTableView1->setGridStyleSheet(&dmCon->GridTableViewStyleSheetDevExpress);
 }
 
 void TfArticole::arrange()

@@ -61,7 +61,7 @@ void applyDeclarationGridOptions(GridTableView* view)
     options.goToNextCellOnEnter = true;
     options.indicatorVisible = true;
     view->setOptions(options);
-    view->setStyleSheet(&dmCon->GridTableViewStyleSheetDevExpress);
+    view->setGridStyleSheet(&dmCon->GridTableViewStyleSheetDevExpress);
 }
 }  // namespace
 

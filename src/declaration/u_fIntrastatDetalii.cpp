@@ -50,7 +50,7 @@ TfIntrastatDetalii::TfIntrastatDetalii()
     cxGrid1DBTableView1->setNavigatorButton(NavigatorButton::Insert, false, true);
     cxGrid1DBTableView1->setNavigatorButton(NavigatorButton::Delete, false, true);
     cxGrid1DBTableView1->setNavigatorButton(NavigatorButton::Append, false, false);
-    cxGrid1DBTableView1->setStyleSheet(&dmCon->GridTableViewStyleSheetDevExpress);
+    cxGrid1DBTableView1->setGridStyleSheet(&dmCon->GridTableViewStyleSheetDevExpress);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 8, 8);

@@ -1,8 +1,8 @@
 #include "grid/GridDelegate.h"
 
+#include "grid/GridModel.h"
 #include "grid/GridTableView.h"
 #include "grid/GridValueText.h"
-#include "grid/GridViewController.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,13 +21,18 @@ QColor gridLineColor(const QPalette& palette)
 {
     return palette.color(QPalette::Mid).lighter(130);
 }
+
+bool isGroupRow(const QModelIndex& index)
+{
+    return index.data(GridRole::RowKind).toInt() == int(GridRowKind::Group);
+}
 }  // namespace
 
 GridDelegate::GridDelegate(GridTableView* view) : QStyledItemDelegate(view), view_(view) {}
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (view_->controller()->row(index.row()).isGroup)
+    if (isGroupRow(index))
         paintGroupCell(painter, option, index);
     else
         paintDataCell(painter, option, index);
@@ -91,10 +96,10 @@ void GridDelegate::paintDataCell(QPainter* painter, const QStyleOptionViewItem& 
 
 QRect GridDelegate::expandButtonRect(int displayRow) const
 {
-    const GridViewController::Row row = view_->controller()->row(displayRow);
+    const int level = view_->model()->index(displayRow, 0).data(GridRole::Level).toInt();
     const int top = view_->rowViewportPosition(displayRow);
     const int height = view_->rowHeight(displayRow);
-    const int left = view_->columnViewportPosition(0) + row.level * kLevelIndent + kTextMargin;
+    const int left = view_->columnViewportPosition(0) + level * kLevelIndent + kTextMargin;
     return QRect(left, top + (height - kButtonSize) / 2, kButtonSize, kButtonSize);
 }
 
@@ -120,7 +125,7 @@ void GridDelegate::paintGroupCell(QPainter* painter, const QStyleOptionViewItem&
     const int midY = button.center().y();
     const int midX = button.center().x();
     painter->drawLine(button.left() + 2, midY, button.right() - 2, midY);
-    if (!view_->controller()->row(index.row()).expanded)
+    if (!index.data(GridRole::Expanded).toBool())
         painter->drawLine(midX, button.top() + 2, midX, button.bottom() - 2);
 
     const int last = view_->model()->columnCount() - 1;
@@ -128,7 +133,7 @@ void GridDelegate::paintGroupCell(QPainter* painter, const QStyleOptionViewItem&
     const QRect area(button.right() + 1 + kTextMargin, option.rect.top(), rowRight - button.right() - 1 - 2 * kTextMargin,
                      option.rect.height());
     painter->setFont(styles.contentFont(view_->font()));
-    const QString shown = painter->fontMetrics().elidedText(view_->controller()->groupRowText(index.row()), Qt::ElideRight, area.width());
+    const QString shown = painter->fontMetrics().elidedText(index.data(GridRole::GroupText).toString(), Qt::ElideRight, area.width());
     painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(text, 1, Qt::DotLine));
@@ -180,7 +185,7 @@ bool GridDelegate::editorChanged() const
 QVariant GridDelegate::editorValue(const QModelIndex& index) const
 {
     const QString text = qobject_cast<const QLineEdit*>(editor_.data())->text();
-    const StorageClass storage = view_->controller()->columnStorage(index.column());
+    const auto storage = StorageClass(index.model()->headerData(index.column(), Qt::Horizontal, GridRole::Storage).toInt());
     // Text that is no value of the kind goes on as text: the dataset names what is wrong.
     return gridtext::parseValue(text, storage).value_or(QVariant(text));
 }

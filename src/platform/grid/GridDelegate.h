@@ -7,7 +7,9 @@ class GridTableView;
 
 // Paints the cells of a table view with its style sheet, group rows across the whole row
 // (each cell paints its own part, so no spans are needed), and edits cells in place with
-// a line editor that takes text of any length; Booleans are check boxes.
+// a line editor that takes text of any length; Booleans are check boxes. What a row is
+// (its kind, level, expanded state, group text) and a column's storage come from the
+// model's GridRole roles; the view gives only styles, palette, focus and geometry.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

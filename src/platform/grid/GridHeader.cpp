@@ -2,8 +2,7 @@
 
 #include "grid/GridColumnDrag.h"
 #include "grid/GridFilterCondition.h"
-#include "grid/GridTableView.h"
-#include "grid/GridViewController.h"
+#include "grid/GridModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,8 +11,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QTableView>
 
-GridHeader::GridHeader(GridTableView* view) : QHeaderView(Qt::Horizontal, view), view_(view)
+GridHeader::GridHeader(QTableView* view) : QHeaderView(Qt::Horizontal, view)
 {
     setSectionsClickable(false);  // clicks and drags are handled here
     setSectionsMovable(false);
@@ -94,9 +94,8 @@ void GridHeader::rebuildFilterEditors()
     for (const QPointer<QWidget>& e : editors_)
         delete e.data();
     editors_.clear();
-    GridViewController* controller = view_->controller();
-    for (int c = 0; filterRowVisible_ && c < controller->columnCount(); ++c) {
-        const StorageClass storage = controller->columnStorage(c);
+    for (int c = 0; filterRowVisible_ && c < model()->columnCount(); ++c) {
+        const auto storage = StorageClass(model()->headerData(c, Qt::Horizontal, GridRole::Storage).toInt());
         QWidget* editor = nullptr;
         if (storage == StorageClass::Boolean) {
             // Partly checked: no condition.
@@ -104,8 +103,8 @@ void GridHeader::rebuildFilterEditors()
             box->setTristate(true);
             box->setCheckState(Qt::PartiallyChecked);
             connect(box, &QCheckBox::stateChanged, this, [this, c](int state) {
-                view_->setFilterText(c, state == Qt::PartiallyChecked ? QString()
-                                        : state == Qt::Checked ? QStringLiteral("true") : QStringLiteral("false"));
+                emit filterTextChanged(c, state == Qt::PartiallyChecked ? QString()
+                                          : state == Qt::Checked ? QStringLiteral("true") : QStringLiteral("false"));
             });
             editor = box;
         } else {
@@ -114,10 +113,10 @@ void GridHeader::rebuildFilterEditors()
             line->setClearButtonEnabled(false);
             line->setPlaceholderText(GridFilterCondition::placeholder(storage));
             line->setToolTip(GridFilterCondition::hint(storage));
-            connect(line, &QLineEdit::textChanged, this, [this, c](const QString& text) { view_->setFilterText(c, text); });
+            connect(line, &QLineEdit::textChanged, this, [this, c](const QString& text) { emit filterTextChanged(c, text); });
             editor = line;
         }
-        editor->setObjectName(QStringLiteral("filter_") + controller->column(c).fieldName);
+        editor->setObjectName(QStringLiteral("filter_") + model()->headerData(c, Qt::Horizontal, GridRole::FieldName).toString());
         editor->setAutoFillBackground(true);
         editor->show();
         editors_.emplace_back(editor);
@@ -125,14 +124,13 @@ void GridHeader::rebuildFilterEditors()
     syncFilterEditors();
     placeFilterEditors();
     updateGeometry();
-    view_->updateGeometryOfHeaders();
+    emit geometriesChanged();  // the height changed with the filter row
 }
 
 void GridHeader::syncFilterEditors()
 {
-    GridViewController* controller = view_->controller();
-    for (int c = 0; c < int(editors_.size()) && c < controller->columnCount(); ++c) {
-        const QString text = controller->filterText(c);
+    for (int c = 0; c < int(editors_.size()) && c < model()->columnCount(); ++c) {
+        const QString text = model()->headerData(c, Qt::Horizontal, GridRole::FilterText).toString();
         if (auto* line = qobject_cast<QLineEdit*>(editors_[std::size_t(c)].data())) {
             if (line->text() != text)
                 line->setText(text);

@@ -5,16 +5,21 @@
 #include <vector>
 
 class GridColumnDrag;
-class GridTableView;
+class QTableView;
 
-// The column headers of a table view. A click sorts by the column (again: the other
-// way); dragging a header moves the column along the headers or, dropped on the
-// group-by box, groups by it. With the filter row shown, each column has its filter
-// editor right under its header, applied at each keystroke.
+// The column headers of a table view. A click asks for a sort by the column
+// (`sortRequested`); dragging a header moves the column along the headers or, dropped on
+// the group-by box, groups by it. With the filter row shown, each column has its filter
+// editor right under its header; each keystroke is announced (`filterTextChanged`) and
+// the view decides whether the filter changes. The header knows only its model: a column's
+// storage, field and filter text come from headerData with the GridRole roles, and
+// `syncFilterEditors` shows the filter text the model holds. When the filter row comes or
+// goes, the header's height changes and it emits `geometriesChanged()`, on which the view
+// lays itself out again.
 class GridHeader : public QHeaderView {
     Q_OBJECT
 public:
-    explicit GridHeader(GridTableView* view);
+    explicit GridHeader(QTableView* view);
 
     void setColumnDrag(GridColumnDrag* drag) { drag_ = drag; }
     void setFilterRowVisible(bool visible);
@@ -32,6 +37,8 @@ public:
 
 signals:
     void sortRequested(int column, Qt::KeyboardModifiers modifiers);
+    // Typed into a column's filter editor; empty clears its condition.
+    void filterTextChanged(int column, const QString& text);
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -46,7 +53,6 @@ private:
     void placeFilterEditors();
     int filterRowHeight() const;
 
-    GridTableView* view_;
     GridColumnDrag* drag_ = nullptr;
     bool filterRowVisible_ = false;
     std::vector<QPointer<QWidget>> editors_;

@@ -93,6 +93,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return QVariant();
     const GridViewController::Row row = controller_->row(index.row());
+    switch (role) {
+    case GridRole::RowKind: return int(row.isGroup ? GridRowKind::Group : GridRowKind::Data);
+    case GridRole::Level: return row.level;
+    case GridRole::Expanded: return row.isGroup ? QVariant(row.expanded) : QVariant();
+    case GridRole::GroupText: return row.isGroup ? QVariant(controller_->groupRowText(index.row())) : QVariant();
+    default: break;
+    }
     const StorageClass storage = controller_->columnStorage(index.column());
     const GridStyle none;
     const auto style = [&](GridStyle Styles::*element) -> const GridStyle& {
@@ -157,6 +164,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     case Qt::FontRole: return header.font ? QVariant(*header.font) : QVariant();
     case Qt::BackgroundRole: return optionalValue(header.color);
     case Qt::ForegroundRole: return optionalValue(header.textColor);
+    case GridRole::Storage: return int(controller_->columnStorage(section));
+    case GridRole::FieldName: return controller_->column(section).fieldName;
+    case GridRole::FilterText: return controller_->filterText(section);
     default: return QVariant();
     }
 }

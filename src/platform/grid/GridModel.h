@@ -5,15 +5,32 @@
 
 class GridViewController;
 
+// What the grid's model answers beyond Qt's own roles: the delegate and the header read
+// the display rows and the columns through these, never through the view controller.
+namespace GridRole {
+enum : int {
+    RowKind = Qt::UserRole + 1,  // index.data: int(GridRowKind)
+    Level,                       // index.data: nesting depth, 0 for the outermost group
+    Expanded,                    // index.data: bool, group rows only
+    GroupText,                   // index.data: column, value and row count, in every cell of a group row
+    Storage,                     // headerData: int(StorageClass) of the column
+    FieldName,                   // headerData: the dataset field the column shows
+    FilterText,                  // headerData: the text of the column's filter condition
+};
+}
+
+enum class GridRowKind { Data, Group };
+
 // The item model of a table view: one row per display row of the view controller, one
-// column per view column. Reads values straight from the dataset's typed columns, so
-// nothing here grows with the row count. Editing goes to the dataset's fields.
+// column per view column. Reads values straight from the dataset's typed columns and the
+// controller's row list, so nothing here grows with the row count and painting a cell
+// costs no copy. Editing goes to the dataset's fields. Besides Qt's roles it answers the
+// GridRole ones, the only way the grid's delegate and header learn about rows and columns.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     GridModel(GridViewController* controller, QObject* parent = nullptr);
 
-    GridViewController* controller() const { return controller_; }
     void setStyles(const GridStyles* styles);
     void setEditingAllowed(bool allowed);
     bool columnEditable(int column) const;

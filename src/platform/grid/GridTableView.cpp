@@ -48,6 +48,7 @@ GridTableView::GridTableView(QWidget* parent)
             controller_->setColumnWidth(column, size);
     });
     connect(header_, &GridHeader::sortRequested, this, &GridTableView::toggleSort);
+    connect(header_, &GridHeader::filterTextChanged, this, &GridTableView::setFilterText);
     connect(controller_, &GridViewController::columnsChanged, header_, &GridHeader::rebuildFilterEditors);
     connect(controller_, &GridViewController::rowsChanged, header_, &GridHeader::syncFilterEditors);
     setOptions(GridViewOptions());
@@ -94,7 +95,7 @@ void GridTableView::addColumn(const GridViewController::Column& column)
     controller_->addColumn(column);
 }
 
-void GridTableView::setStyleSheet(const GridTableViewStyleSheet* sheet)
+void GridTableView::setGridStyleSheet(const GridTableViewStyleSheet* sheet)
 {
     styles_.setSheet(sheet);
     applyStyles();

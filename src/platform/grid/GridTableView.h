@@ -22,6 +22,11 @@ class GridSelectionModel;
 // and a second Escape the row, Insert starts a new row, Delete deletes the selected rows
 // once the user confirms. A row whose post fails stays in editing and keeps the focus; the
 // error display shows why.
+//
+// The view owns the controller, the model, the header and the delegate and wires them:
+// the header and the delegate read the model only (GridRole roles), and what the user does
+// in the header (a sort, a filter keystroke) reaches the view as a signal, which passes it
+// through `leaveRow` before the controller changes.
 class GridTableView : public QTableView {
     Q_OBJECT
 public:
@@ -34,7 +39,7 @@ public:
     void setDataSet(PgQuery* query);
     PgQuery* dataSet() const { return query_; }
     void addColumn(const GridViewController::Column& column);
-    void setStyleSheet(const GridTableViewStyleSheet* sheet);
+    void setGridStyleSheet(const GridTableViewStyleSheet* sheet);
     const GridTableViewStyleSheet* gridStyleSheet() const { return styles_.sheet(); }
     void setOptions(const GridViewOptions& options);
     const GridViewOptions& options() const { return options_; }
@@ -83,7 +88,6 @@ public:
     // The focus target after leaving the current row for `target`, found again after the
     // rows were rebuilt; invalid when the row could not be left.
     QModelIndex indexAfterLeavingRow(const QModelIndex& target);
-    void updateGeometryOfHeaders() { updateGeometries(); }
 
 signals:
     void optionsChanged();
