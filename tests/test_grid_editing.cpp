@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
@@ -494,6 +495,77 @@ private slots:
         QVERIFY2(errors.first().contains("'heavy'"), qPrintable(errors.first()));
         QCOMPARE(view()->currentIndex(), cell(0, 1));
         QCOMPARE(view()->gridDelegate()->openEditor(), editor);
+        QCOMPARE(table().first(), "Bolt|0.1|buc|true");
+    }
+
+    // A value the field refuses stays in its editor, whatever takes the focus, and the focus
+    // comes back to it. The error is shown once for each attempt to hand the value over:
+    // the grid's own actions and leaving for elsewhere in the window are attempts; merely
+    // focusing another part of the grid, or another window, is none.
+    void aRefusedValueSurvivesAFocusChange_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("another row's cell") << "cell" << 1;
+        QTest::newRow("the filter row, then typing there") << "filter row" << 1;
+        QTest::newRow("a header click") << "header" << 1;
+        QTest::newRow("a box elsewhere in the window") << "elsewhere" << 1;
+        QTest::newRow("another window") << "window" << 0;
+    }
+
+    void aRefusedValueSurvivesAFocusChange()
+    {
+        QFETCH(QString, focus);
+        openGrid(false);
+        const QString before = viewState();
+        const QPointer<QLineEdit> editor = typeInto(0, Weight, "heavy");
+        QVERIFY(editor);
+        QWidget other;
+        QLineEdit elsewhere(grid.get());
+        elsewhere.show();
+        if (focus == "cell") {
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(cell(2, Name)).center());
+        } else if (focus == "filter row") {
+            QWidget* filter = header()->filterEditor(Unit);
+            QTest::mouseClick(filter, Qt::LeftButton, {}, filter->rect().center());
+            QTest::keyClick(filter, Qt::Key_K);
+        } else if (focus == "header") {
+            QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, onHeader(Unit));
+        } else if (focus == "elsewhere") {
+            QTest::mouseClick(&elsewhere, Qt::LeftButton);
+        } else {
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        QApplication::processEvents();
+        QTEST(int(errors.size()), "attempts");
+        for (const QString& error : errors)
+            QVERIFY2(error.contains("'heavy'"), qPrintable(error));
+        QVERIFY2(editor && view()->gridDelegate()->openEditor() == editor, "the editor was closed");
+        QCOMPARE(editor->text(), "heavy");
+        if (focus != "window")
+            QVERIFY2(QApplication::focusWidget() == editor, "the focus is elsewhere");
+        QCOMPARE(viewState(), before);
+        QCOMPARE(view()->currentIndex(), cell(0, Weight));
+        QCOMPARE(table().first(), "Bolt|0.1|buc|true");
+    }
+
+    // Leaving the grid for elsewhere in the window hands the typed value over, as leaving
+    // the cell does; the row stays in editing until it is left.
+    void aValueIsHandedOverWhenTheFocusLeavesTheGrid()
+    {
+        openGrid(false);
+        const QPointer<QLineEdit> editor = typeInto(0, Weight, "2.5");
+        QVERIFY(editor);
+        QLineEdit elsewhere(grid.get());
+        elsewhere.show();
+        QTest::mouseClick(&elsewhere, Qt::LeftButton);
+        QApplication::processEvents();
+        QCOMPARE(errors, QStringList());
+        QVERIFY(!view()->gridDelegate()->openEditor());
+        QCOMPARE(controller()->displayText(0, Weight), "2.5");
+        QCOMPARE(query->state(), PgQuery::State::Edit);
         QCOMPARE(table().first(), "Bolt|0.1|buc|true");
     }
 

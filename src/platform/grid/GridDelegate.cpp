@@ -4,6 +4,7 @@
 #include "grid/GridTableView.h"
 #include "grid/GridValueText.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -201,7 +202,12 @@ bool GridDelegate::commitOpenEditor()
 {
     if (!editor_ || !editorChanged() || !editorIndex_.isValid())
         return true;
-    return view_->model()->setData(editorIndex_, editorValue(editorIndex_), Qt::EditRole);
+    if (view_->model()->setData(editorIndex_, editorValue(editorIndex_), Qt::EditRole))
+        return true;
+    // Refused: the error was shown; the user mends the text where it stands.
+    if (editor_)
+        editor_->setFocus();
+    return false;
 }
 
 void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -231,6 +237,8 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    if (object == editor_ && event->type() == QEvent::FocusOut)
+        return editorLostFocus(static_cast<QFocusEvent*>(event)->reason());
     if (object == editor_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         QAbstractItemDelegate::EndEditHint hint = QAbstractItemDelegate::NoHint;
@@ -250,4 +258,21 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// Qt's own handling hands the text over and closes the editor whenever the focus leaves
+// it, so a refused text was lost, and an error box taking the focus tried it again.
+bool GridDelegate::editorLostFocus(Qt::FocusReason reason)
+{
+    // Another window (an error box, another program) or a menu: the editor waits as it is.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return false;
+    // Within the grid, what the user does next there hands the text over first.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == view_ || view_->isAncestorOf(focused)))
+        return false;
+    // Elsewhere in the window, as leaving the cell does.
+    if (commitOpenEditor())
+        emit closeEditor(editor_, QAbstractItemDelegate::NoHint);
+    return false;
 }

@@ -26,7 +26,9 @@ public:
     QWidget* openEditor() const { return editor_; }
     QModelIndex editorIndex() const { return editorIndex_; }
     // Hands the open editor's value to the dataset when it was changed; false when the
-    // value was refused (the error is shown and the editor stays open).
+    // value was refused (the error is shown and the editor stays open, with the focus).
+    // The focus leaving the editor for another part of the grid or another window hands
+    // nothing over: the grid's next action does, or leaving the cell.
     bool commitOpenEditor();
 
     // Where a group row's expand button stands, in viewport coordinates.
@@ -43,6 +45,7 @@ private:
     void paintGridLines(QPainter* painter, const QRect& rect, bool rightEdge) const;
     QVariant editorValue(const QModelIndex& index) const;
     bool editorChanged() const;
+    bool editorLostFocus(Qt::FocusReason reason);
 
     GridTableView* view_;
     mutable QPointer<QWidget> editor_;
