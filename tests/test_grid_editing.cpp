@@ -297,6 +297,8 @@ private slots:
             QVERIFY(viewState() != before);
             QCOMPARE(query->state(), PgQuery::State::Browse);
             QCOMPARE(table().last(), "Nut|2.5|kg|");
+            if (view()->focusedDataRow() >= 0)  // not a click on a group row
+                QCOMPARE(view()->focusedDataRow(), 2);
         }
     }
 

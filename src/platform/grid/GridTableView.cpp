@@ -201,10 +201,12 @@ void GridTableView::rememberFocus()
     saved_.row = current.row();
     saved_.column = current.column();
     saved_.group = current.isValid() && current.row() < controller_->rowCount() && controller_->row(current.row()).isGroup;
+    resetting_ = true;
 }
 
 void GridTableView::restoreFocus()
 {
+    resetting_ = false;
     applyColumnWidths();
     const int rows = model_->rowCount();
     const int columns = model_->columnCount();
@@ -224,7 +226,9 @@ void GridTableView::restoreFocus()
 void GridTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    const int dataRow = focusedDataRow();
+    // Qt moves to the first row when a reset takes the focus from a closed editor: the
+    // dataset's row is the one the reset comes back to.
+    const int dataRow = resetting_ ? -1 : focusedDataRow();
     if (dataRow >= 0 && query_ && query_->active() && !editingRow() && query_->recNo() != dataRow)
         guarded([&] { query_->setRecNo(dataRow); });
     indicator_->viewport()->update();

@@ -130,6 +130,7 @@ private:
     std::array<bool, kNavigatorButtonCount> buttonVisible_;
     std::array<bool, kNavigatorButtonCount> buttonEnabled_;
     SavedFocus saved_;
+    bool resetting_ = false;  // between the model's reset signals
     int bookmark_ = -1;
     bool applyingWidths_ = false;
 };
