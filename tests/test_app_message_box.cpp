@@ -45,6 +45,22 @@ private slots:
         messagebox::showError("Balvisto", "Field <b>x</b> not found.");
     }
 
+    // Without a window manager nothing gives the window back its activation, and keys
+    // typed then reach no widget.
+    void theWindowThatWasActiveIsActiveAgainAfterTheBox()
+    {
+        QWidget owner;
+        owner.show();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        whenBoxRuns([](QMessageBox& box) {
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+            box.button(QMessageBox::Ok)->click();
+        });
+        messagebox::showError("Balvisto", "'abc' is not a valid floating point value.");
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+    }
+
     void questionAnswers_data()
     {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
