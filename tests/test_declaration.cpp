@@ -167,8 +167,9 @@ private slots:
         QCOMPARE(forms->proposed, QStringList{forms->documents() + "/Intrastat_" + month + "-2025.xml"});
         QCOMPARE(fileBytes(path), bytes);
         QCOMPARE(fIntrastat->LabelPathSave->text(), path);
-        // The picked day itself, without its time of day.
-        QCOMPARE(sandbox::query(db, "select p from calls"), QList<QStringList>({{QString::number(TDateTime::fromDate(QDate(2025, 5, 17)).value)}}));
+        // The picked day itself, without its time of day. The query's transaction ends
+        // without waiting for the server's reply, so another session sees it a moment later.
+        QTRY_COMPARE(sandbox::query(db, "select p from calls"), QList<QStringList>({{QString::number(TDateTime::fromDate(QDate(2025, 5, 17)).value)}}));
         QVERIFY(!fIntrastat->dsXML->active());
         QTest::mouseClick(fIntrastat->LabelPathSave, Qt::LeftButton);
         QCOMPARE(forms->opened, QStringList{path});
