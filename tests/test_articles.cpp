@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
+
 // The article list against its own company database, driven through its grid.
 class ArticlesTest : public QObject {
     Q_OBJECT
@@ -112,7 +114,14 @@ private slots:
         QCOMPARE(after[1][0], before[1][0]);
         QVERIFY((after[0][1] == "1.5") != (after[1][1] == "1.5"));
         reopen();
-        QCOMPARE(grid->cell(grid->rowOf(Articol, "Zz twin"), GrNeta).data(Qt::EditRole).toDouble(), 0.123456789012345);
+        // Read again: the twins come in the server's order, which "order by articol" leaves open.
+        QList<double> weights;
+        for (int row = 0; row < fArticole->cxGrid1DBTableView1->model()->rowCount(); ++row) {
+            if (grid->cell(row, Articol).data().toString() == "Zz twin")
+                weights << grid->cell(row, GrNeta).data(Qt::EditRole).toDouble();
+        }
+        std::sort(weights.begin(), weights.end());
+        QCOMPARE(weights, QList<double>({0.123456789012345, 1.5}));
     }
 
     void deletingOneOfTwinsDeletesOnlyIt()

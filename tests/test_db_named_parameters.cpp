@@ -19,6 +19,8 @@ private slots:
         QTest::newRow("escaped quote") << "select E'\\' :no', :yes" << "select E'\\' :no', $1" << QStringList{"yes"};
         QTest::newRow("quoted identifier") << "select \":col\" from t where a = :a" << "select \":col\" from t where a = $1" << QStringList{"a"};
         QTest::newRow("line comment") << "select 1 -- and x = :no\nwhere a = :a" << "select 1 -- and x = :no\nwhere a = $1" << QStringList{"a"};
+        QTest::newRow("line comment ended by a carriage return")
+            << "select 1 as c -- note\r, :p::int as d" << "select 1 as c -- note\r, $1::int as d" << QStringList{"p"};
         QTest::newRow("block comment") << "select /* :no /* :nested */ :no */ :a" << "select /* :no /* :nested */ :no */ $1" << QStringList{"a"};
         QTest::newRow("dollar quote") << "select $q$ :no $q$, $$:no$$, :a" << "select $q$ :no $q$, $$:no$$, $1" << QStringList{"a"};
         QTest::newRow("dollar tag with a digit") << "select $f1$ a:b $f1$" << "select $f1$ a:b $f1$" << QStringList{};

@@ -49,30 +49,31 @@ class QueryTest : public QObject {
         return QString();
     }
 
-    // Rows 1..:n of a series in batches of kBatch; row :bad divides by zero.
-    static constexpr int kBatch = 100;
+    // Rows 1..:n of a series; row :bad divides by zero.
     std::unique_ptr<PgQuery> series(PgConnection* link, int rows, int bad = 0)
     {
         auto q = std::make_unique<PgQuery>("dsSeries");
         q->setConnection(link);
         q->setSQL({"select g, 1 / (g - :bad::int) as v from generate_series(1, :n::int) g"});
-        q->setBatchRows(kBatch);
         q->addField({"g", DataType::Integer});
         q->paramByName("n").setAsString(QString::number(rows));
         q->paramByName("bad").setAsString(QString::number(bad));
         return q;
     }
 
-    // The link answers the next query, and the transaction of the one before is over:
-    // its cursor is gone, only this one is open.
-    static void verifyUsable(PgConnection* link)
+    // The link answers the next query, and the server has ended the transactions of the
+    // program's queries before they returned: no session of the program is still in one.
+    void verifyUsable(PgConnection* link)
     {
-        PgQuery q("dsCursors");
+        PgQuery q("dsOne");
         q.setConnection(link);
-        q.setSQL({"select count(*) as cursors from pg_cursors where name <> ''"});
-        q.addField({"cursors", DataType::LargeInt});
+        q.setSQL({"select 1 as one"});
+        q.addField({"one", DataType::Integer});
         q.open();
-        QCOMPARE(q.fieldByName("cursors").asInteger(), 1);
+        QCOMPARE(q.fieldByName("one").asInteger(), 1);
+        QCOMPARE(sandbox::query(db, "select count(*) from pg_stat_activity where datname = $1"
+                                    " and application_name = 'Balvisto' and state <> 'idle'", {db}),
+                 QList<QStringList>{{"0"}});
     }
 
 private slots:
@@ -266,18 +267,16 @@ private slots:
         QCOMPARE(q->value(20000, 1).toString(), "20001");
     }
 
-    // Rows on either side of a batch's end: all arrive, in order, and the link stays usable.
-    void batchEdges_data()
+    // However many rows: all arrive, in order, and the link stays usable.
+    void rowCounts_data()
     {
         QTest::addColumn<int>("rows");
         QTest::newRow("none") << 0;
-        QTest::newRow("one batch less one") << kBatch - 1;
-        QTest::newRow("exactly one batch") << kBatch;
-        QTest::newRow("one batch plus one") << kBatch + 1;
-        QTest::newRow("three batches") << 3 * kBatch;
+        QTest::newRow("one") << 1;
+        QTest::newRow("three hundred") << 300;
     }
 
-    void batchEdges()
+    void rowCounts()
     {
         QFETCH(int, rows);
         auto q = series(connection.get(), rows);
@@ -296,20 +295,20 @@ private slots:
     void errorWhileRowsArrive_data()
     {
         QTest::addColumn<int>("bad");
-        QTest::newRow("in the first batch") << 5;
-        QTest::newRow("in a later batch") << 2 * kBatch + 50;
-        QTest::newRow("in the last row of a batch") << 2 * kBatch;
+        QTest::newRow("in the first row") << 1;
+        QTest::newRow("in a later row") << 250;
+        QTest::newRow("in the last row") << 307;
     }
 
     void errorWhileRowsArrive()
     {
         QFETCH(int, bad);
-        auto q = series(connection.get(), 3 * kBatch + 7);
+        auto q = series(connection.get(), 307);
         q->open();
         q->paramByName("bad").setAsString(QString::number(bad));
         QCOMPARE(refreshError(*q), "dsSeries: division by zero");
-        QCOMPARE(q->recordCount(), 3 * kBatch + 7);
-        QCOMPARE(q->value(3 * kBatch + 6, 0).toLongLong(), 3 * kBatch + 7);
+        QCOMPARE(q->recordCount(), 307);
+        QCOMPARE(q->value(306, 0).toLongLong(), 307);
         verifyUsable(connection.get());
     }
 
@@ -322,7 +321,7 @@ private slots:
         QTest::newRow("syntax") << QStringList{"select from where"} << "g" << "dsFailed: syntax error at or near \"where\"";
         QTest::newRow("binding") << QStringList{"select g from generate_series(1, 1000) g"} << "nope"
                                  << "dsFailed: Field 'nope' not found";
-        QTest::newRow("later batch") << QStringList{"select 1 / (g - 450) as g from generate_series(1, 1000) g"} << "g"
+        QTest::newRow("later row") << QStringList{"select 1 / (g - 450) as g from generate_series(1, 1000) g"} << "g"
                                      << "dsFailed: division by zero";
     }
 
@@ -334,53 +333,77 @@ private slots:
         PgQuery failed("dsFailed");
         failed.setConnection(connection.get());
         failed.setSQL(sql);
-        failed.setBatchRows(kBatch);
         failed.addField({field, DataType::Integer});
         QCOMPARE(openError(failed), message);
-        auto next = series(connection.get(), kBatch + 1);
+        auto next = series(connection.get(), 101);
         next->open();
-        QCOMPARE(next->recordCount(), kBatch + 1);
+        QCOMPARE(next->recordCount(), 101);
         verifyUsable(connection.get());
     }
 
-    // The commit is not waited for; when it fails (a deferred constraint), the link's next
-    // use reports it with the query's name, and nothing of that query stays.
-    void failedCommitIsReportedOnTheNextUse()
+    // A deferred constraint refuses the commit: the query that wrote fails with the
+    // server's refusal (a refresh keeping its rows), nothing of it stays, and the next
+    // query on the link runs.
+    void refusedCommitIsTheQuerysOwnError_data()
     {
-        sandbox::execute(db, "create table parent (id integer primary key)");
-        sandbox::execute(db, "create table child (pid integer references parent deferrable initially deferred)");
-        sandbox::execute(db, "create function add_orphan() returns integer language sql"
-                             " as 'insert into child values (42) returning pid'");
-        auto orphan = query("dsOrphan", {"select add_orphan() as v"});
-        orphan->addField({"v", DataType::Integer});
-        orphan->open();
-        QCOMPARE(orphan->fieldByName("v").asInteger(), 42);
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("open") << false;
+        QTest::newRow("refresh") << true;
+    }
+
+    void refusedCommitIsTheQuerysOwnError()
+    {
+        QFETCH(bool, refresh);
+        sandbox::execute(db, "create table if not exists parent (id integer primary key)");
+        sandbox::execute(db, "create table if not exists child (pid integer references parent deferrable initially deferred)");
+        sandbox::execute(db, "insert into parent values (1) on conflict do nothing");
+        sandbox::execute(db, "create or replace function add_child(p integer) returns integer language sql"
+                             " as 'insert into child values (p) returning pid'");
+        sandbox::execute(db, "delete from child");
+        auto adding = query("dsAdding", {"select add_child(:pid::int) as v"});
+        adding->addField({"v", DataType::Integer});
+        if (refresh) {
+            adding->paramByName("pid").setAsString("1");
+            adding->open();
+        }
+        adding->paramByName("pid").setAsString("42");
+        QCOMPARE(refresh ? refreshError(*adding) : openError(*adding),
+                 "dsAdding: insert or update on table \"child\" violates foreign key constraint \"child_pid_fkey\"");
+        QCOMPARE(sandbox::query(db, "select count(*) from child where pid = 42").first().first(), "0");
+        QCOMPARE(adding->active(), refresh);
+        if (refresh)
+            QCOMPARE(adding->fieldByName("v").asInteger(), 1);
         auto next = series(connection.get(), 3);
-        QCOMPARE(openError(*next), "dsSeries: dsOrphan: insert or update on table \"child\" violates foreign key"
-                                   " constraint \"child_pid_fkey\"");
-        QCOMPARE(sandbox::query(db, "select count(*) from child").first().first(), "0");
         next->open();
         QCOMPARE(next->recordCount(), 3);
         verifyUsable(connection.get());
     }
 
     // A link that breaks while rows arrive (a server crash): one clear message naming the
-    // query, the old rows kept, and the next query connects again.
+    // query, the old rows kept, the statement not sent again, and the next query connects
+    // again. A sequence counts the statement's runs.
     void linkBrokenWhileRowsArrive()
     {
+        sandbox::execute(db, "create sequence broken_runs");
         LinkRelay relay(sandbox::host(), sandbox::port());
         auto far = sandboxConnection(db);
         far->setPort(relay.port());
-        auto q = series(far.get(), 3000);
-        q->open();
+        PgQuery q("dsCounted");
+        q.setConnection(far.get());
+        q.setSQL({"with run as materialized (select nextval('broken_runs') as run)",
+                  "select g from run, generate_series(1, 3000) g"});
+        q.addField({"g", DataType::Integer});
+        q.open();
         relay.cutAfter(20000);
-        const QString message = refreshError(*q);
-        QVERIFY2(message.startsWith("dsSeries: "), qPrintable(message));
-        const QString text = message.mid(10);
+        const QString message = refreshError(q);
+        QVERIFY2(message.startsWith("dsCounted: "), qPrintable(message));
+        const QString text = message.mid(11);
         QVERIFY2(!text.isEmpty() && message.count(text.section('\n', 0, 0)) == 1, qPrintable(message));
-        QCOMPARE(q->recordCount(), 3000);
-        q->refresh();
-        QCOMPARE(q->recordCount(), 3000);
+        QCOMPARE(q.recordCount(), 3000);
+        QCOMPARE(sandbox::query(db, "select last_value from broken_runs").first().first(), "2");
+        q.refresh();
+        QCOMPARE(q.recordCount(), 3000);
+        QCOMPARE(sandbox::query(db, "select last_value from broken_runs").first().first(), "3");
         verifyUsable(far.get());
     }
 

@@ -167,9 +167,9 @@ private slots:
         QCOMPARE(forms->proposed, QStringList{forms->documents() + "/Intrastat_" + month + "-2025.xml"});
         QCOMPARE(fileBytes(path), bytes);
         QCOMPARE(fIntrastat->LabelPathSave->text(), path);
-        // The picked day itself, without its time of day. The query's transaction ends
-        // without waiting for the server's reply, so another session sees it a moment later.
-        QTRY_COMPARE(sandbox::query(db, "select p from calls"), QList<QStringList>({{QString::number(TDateTime::fromDate(QDate(2025, 5, 17)).value)}}));
+        // The picked day itself, without its time of day; the query's transaction has ended
+        // by the time it returns, so another session sees the call at once.
+        QCOMPARE(sandbox::query(db, "select p from calls"), QList<QStringList>({{QString::number(TDateTime::fromDate(QDate(2025, 5, 17)).value)}}));
         QVERIFY(!fIntrastat->dsXML->active());
         QTest::mouseClick(fIntrastat->LabelPathSave, Qt::LeftButton);
         QCOMPARE(forms->opened, QStringList{path});
@@ -272,6 +272,51 @@ private slots:
         QCOMPARE(fileBytes(earlier), QByteArray("kept"));
         QCOMPARE(fIntrastat->LabelPathSave->text(), saved);
         QVERIFY(!fIntrastat->dsXML->active());
+    }
+
+    // The function's work is refused only as its transaction ends: the refusal is the
+    // XML query's error, nothing is written, and the next query on the link runs.
+    void refusedAtTheEndOfTheTransactionWritesNoFile()
+    {
+        addLine("2024-02-03", "84713000", 1, 1, 1);
+        sandbox::execute(db, "create table declarations (p double precision)");
+        sandbox::execute(db, "drop function o_gen_xml_intrastat(double precision)");
+        sandbox::execute(db, "create function o_gen_xml_intrastat(p double precision) returns setof text"
+                             " language plpgsql as $$ begin insert into declarations values (p);"
+                             " return next '<x/>'; end $$");
+        const QString saved = forms->documents() + "/saved.xml";
+        forms->saveAnswer = saved;
+        QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+        QCOMPARE(forms->messages, QStringList());
+        const QString earlier = forms->documents() + "/earlier.xml";
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+        file.close();
+
+        sandbox::execute(db, "create function refuse_declaration() returns trigger language plpgsql"
+                             " as $$ begin raise exception 'the declaration is refused'; end $$");
+        sandbox::execute(db, "create constraint trigger declaration_check after insert on declarations"
+                             " deferrable initially deferred for each row execute function refuse_declaration()");
+        const QString fresh = forms->documents() + "/fresh.xml";
+        for (const QString& target : {fresh, earlier}) {
+            forms->messages.clear();
+            forms->saveAnswer = target;
+            QTest::mouseClick(fIntrastat->cxButton2, Qt::LeftButton);
+            QCOMPARE(forms->messages.size(), 1);
+            QVERIFY2(forms->messages.first().startsWith("dsXML: the declaration is refused"), qPrintable(forms->messages.first()));
+            QCOMPARE(fIntrastat->LabelPathSave->text(), saved);
+            QVERIFY(!fIntrastat->dsXML->active());
+        }
+        QVERIFY(!QFile::exists(fresh));
+        QCOMPARE(fileBytes(earlier), QByteArray("kept"));
+        QCOMPARE(sandbox::query(db, "select count(*) from declarations").first().first(), "1");
+
+        forms->messages.clear();
+        pressShow(QDate(2024, 2, 3));
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(fIntrastat->dsIntrastatCum->recordCount(), 1);
+        QCOMPARE(fIntrastat->dsIntrastatDet->recordCount(), 1);
     }
 
     void worksAgainAfterTheServerRestarted()

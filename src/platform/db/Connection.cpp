@@ -96,7 +96,6 @@ void PgConnection::disconnect()
         PQfinish(link_);
         link_ = nullptr;
     }
-    unreadSyncs_ = 0;
 }
 
 bool PgConnection::dropIfBroken()
@@ -110,46 +109,6 @@ bool PgConnection::dropIfBroken()
 
 PGconn* PgConnection::handle()
 {
-    PGconn* link = pipelineHandle();
-    readUnread();
-    PQexitPipelineMode(link);
-    return link;
-}
-
-void PgConnection::leaveUnread(int syncs, const QString& owner)
-{
-    unreadSyncs_ += syncs;
-    unreadOwner_ = owner;
-}
-
-void PgConnection::readUnread()
-{
-    QString failure;
-    while (unreadSyncs_ > 0) {
-        Result result(PQgetResult(link_));
-        if (!result) {
-            // Replies read before the link closed still come out first.
-            if (PQstatus(link_) != CONNECTION_OK) {
-                if (failure.isEmpty())
-                    failure = linkMessage(link_);
-                disconnect();
-            }
-            continue;
-        }
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status == PGRES_PIPELINE_SYNC)
-            --unreadSyncs_;
-        else if (status == PGRES_FATAL_ERROR && unreadSyncs_ == 1 && failure.isEmpty())
-            failure = errorMessage(result.get());
-    }
-    if (!failure.isEmpty())
-        throw EDatabaseError::ofQuery(unreadOwner_, failure);
-}
-
-PGconn* PgConnection::pipelineHandle()
-{
-    // Replies still owed were to a transaction's end, sent right after the last rows came;
-    // they go with the session.
     if (link_ && closedWhileIdle(link_))
         disconnect();
     if (connected())

@@ -34,19 +34,9 @@ public:
 
     // The live link, connecting first when there is none or when the server ended the
     // session while the link was idle (a restart, say); throws EDatabaseError with
-    // libpq's message when the server cannot be reached or refuses the account. The
-    // replies still owed by a pipeline (see leaveUnread) are read first.
+    // libpq's message when the server cannot be reached or refuses the account. Between
+    // two uses the link owes nothing: every use reads its replies to the end.
     PGconn* handle();
-    // The same, but the link may still be in pipeline mode with replies owed: a query
-    // queues its own requests behind them, then calls readUnread().
-    PGconn* pipelineHandle();
-    // A pipeline of `owner` (a query's name) ended with `syncs` sync points whose replies
-    // are not waited for (a transaction's end): the next use of the link reads them.
-    void leaveUnread(int syncs, const QString& owner);
-    // Reads those replies; throws EDatabaseError naming their owner when the last statement
-    // before the last sync point (the transaction's end) failed or the link broke before
-    // it was answered.
-    void readUnread();
     // Call after a statement failed: drops a link that libpq reports broken, so that
     // the next use connects again. Returns whether it did.
     bool dropIfBroken();
@@ -59,6 +49,4 @@ private:
     QString password_;
     SslMode sslMode_ = SslMode::smPrefer;
     PGconn* link_ = nullptr;
-    int unreadSyncs_ = 0;
-    QString unreadOwner_;
 };

@@ -101,9 +101,10 @@ ServerSql toServerSql(const QString& sql)
         } else if (c == QLatin1Char('"')) {
             next = skipQuoted(sql, i, c, false);
         } else if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
-            next = sql.indexOf(QLatin1Char('\n'), i);
-            if (next < 0)
-                next = sql.size();
+            // The server ends such a comment at a line feed or a carriage return.
+            next = i + 2;
+            while (next < sql.size() && sql[next] != QLatin1Char('\n') && sql[next] != QLatin1Char('\r'))
+                ++next;
         } else if (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*")) {
             next = skipBlockComment(sql, i);
         } else if (c == QLatin1Char('$')) {

@@ -3,9 +3,8 @@
 #include "app/BusyCursor.h"
 #include "app/Exception.h"
 #include "db/BinaryValues.h"
-#include "db/CursorBatches.h"
-#include "db/Connection.h"
 #include "db/NamedParameters.h"
+#include "db/RowStream.h"
 #include "db/Statement.h"
 #include "db/WriteTarget.h"
 
@@ -119,8 +118,8 @@ void PgQuery::fetch()
             const Param& p = paramByName(name);
             values.push_back(StatementParam{p.serverText(), p.typeOid()});
         }
-        CursorBatches batches(*connection_, name(), serverSql.text, values, batchRows_);
-        readCursor(batches);
+        RowStream rows(*connection_, serverSql.text, values);
+        readRows(rows);
     } catch (const EDatabaseError& error) {
         // Every error of the query names it, once.
         if (error.queryName() == name())
@@ -129,45 +128,62 @@ void PgQuery::fetch()
     }
 }
 
-// Binds the fields to the cursor's columns and stores every row; the query's rows are
-// replaced only when all have been read.
-void PgQuery::readCursor(CursorBatches& batches)
+// The fields' columns in a result, bound by name and checked for their kinds; the message
+// of the first field that does not fit, or an empty text.
+QString PgQuery::bindFields(PGresult* result, std::vector<int>& source) const
 {
+    for (const auto& field : fields_) {
+        const int column = columnOf(result, field->fieldName());
+        if (column < 0)
+            return QStringLiteral("Field '") + field->fieldName() + QStringLiteral("' not found");
+        const DataType actual = dataTypeOfColumn(PQftype(result, column), PQfmod(result, column));
+        if (!fieldAccepts(field->dataType(), actual))
+            return QStringLiteral("Type mismatch for field '") + field->fieldName() + QStringLiteral("', expecting: ")
+                 + dataTypeName(field->dataType()) + QStringLiteral(" actual: ") + dataTypeName(actual);
+        source.push_back(column);
+    }
+    return QString();
+}
+
+// Binds the fields to the columns of the first row (or of the empty result) and stores
+// every row; the query's rows are replaced only when all have arrived and the server has
+// ended the statement's transaction.
+void PgQuery::readRows(RowStream& rows)
+{
+    Result row = rows.next();
+    std::vector<int> source;  // result column of each field
+    const QString mismatch = bindFields(row.get(), source);
+    if (!mismatch.isEmpty()) {
+        // The columns are known only once the statement has produced its first row, and
+        // the server does not wait for the program before it goes on: the rest of the rows
+        // are read and dropped, and the server's own error, a refused commit among them,
+        // comes first. Without one the statement has run to its end and its transaction
+        // has been committed, so whatever a function in it wrote stays written.
+        while (rows.next()) {
+        }
+        throw queryError(mismatch);
+    }
     std::vector<ColumnStore> columns;
+    std::vector<unsigned int> types;
     std::vector<unsigned int> tables;
     std::vector<int> attributes;
-    std::vector<int> source;  // result column of each field
-    std::vector<unsigned int> types;
-    for (bool bound = false; !batches.atEnd(); bound = true) {
-        Result batch = batches.next();
-        PGresult* r = batch.get();
-        if (!bound) {
-            for (const auto& field : fields_) {
-                const int column = columnOf(r, field->fieldName());
-                if (column < 0)
-                    throw queryError(QStringLiteral("Field '") + field->fieldName() + QStringLiteral("' not found"));
-                const DataType actual = dataTypeOfColumn(PQftype(r, column), PQfmod(r, column));
-                if (!fieldAccepts(field->dataType(), actual))
-                    throw queryError(QStringLiteral("Type mismatch for field '") + field->fieldName()
-                                         + QStringLiteral("', expecting: ") + dataTypeName(field->dataType())
-                                         + QStringLiteral(" actual: ") + dataTypeName(actual));
-                source.push_back(column);
-                types.push_back(PQftype(r, column));
-                tables.push_back(PQftable(r, column));
-                attributes.push_back(PQftablecol(r, column));
-                columns.emplace_back(storageClassOf(field->dataType()));
-            }
-        }
-        // Row by row: the server's result lies in memory in that order.
-        const int rows = PQntuples(r);
-        for (int row = 0; row < rows; ++row) {
-            for (std::size_t f = 0; f < columns.size(); ++f) {
-                const int c = source[f];
-                if (PQgetisnull(r, row, c))
-                    columns[f].appendNull();
-                else
-                    appendBinaryValue(columns[f], types[f], PQgetvalue(r, row, c), PQgetlength(r, row, c));
-            }
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+        const int c = source[f];
+        columns.emplace_back(storageClassOf(fields_[f]->dataType()));
+        types.push_back(PQftype(row.get(), c));
+        tables.push_back(PQftable(row.get(), c));
+        attributes.push_back(PQftablecol(row.get(), c));
+    }
+    for (; row; row = rows.next()) {
+        PGresult* r = row.get();
+        if (PQntuples(r) == 0)
+            continue;
+        for (std::size_t f = 0; f < columns.size(); ++f) {
+            const int c = source[f];
+            if (PQgetisnull(r, 0, c))
+                columns[f].appendNull();
+            else
+                appendBinaryValue(columns[f], types[f], PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
         }
     }
     columns_ = std::move(columns);

@@ -10,13 +10,16 @@
 #include <memory>
 #include <vector>
 
-class CursorBatches;
+class RowStream;
 class PgConnection;
 struct WriteTarget;
 
 // A PostgreSQL query with SQL lines, named parameters (":name", matched without regard to
 // letter case) and persistent fields. Opening fetches every row into typed columns and
 // binds each persistent field to its column by name; columns without a field are not kept.
+// Opening and refreshing return once the server has ended the statement's transaction:
+// any error of it, a refused commit included, is the query's own, and the old rows stay
+// when there is one.
 //
 // A query that is not read-only can be edited row by row: Edit/Insert, setting the
 // fields, Post or Cancel, Delete. Each posted row is one statement on the result's base
@@ -40,9 +43,6 @@ public:
     Param& addParam(const QString& name, DataType type);
     Field& addField(const FieldDef& def);
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
-    // Rows are fetched in batches of this many, so that no more than one batch of the
-    // server's result is held beside the typed columns.
-    void setBatchRows(int rows) { batchRows_ = rows; }
     bool readOnly() const { return readOnly_; }
 
     // Parameters and fields, found by name without regard to letter case.
@@ -105,7 +105,8 @@ private:
     EDatabaseError queryError(const QString& message) const { return EDatabaseError::ofQuery(name(), message); }
 
     void fetch();
-    void readCursor(CursorBatches& batches);
+    void readRows(RowStream& rows);
+    QString bindFields(struct pg_result* result, std::vector<int>& source) const;
     void requireActive() const;
     void requireBrowseOrPost();
     void checkRequired() const;
@@ -117,7 +118,6 @@ private:
     PgConnection* connection_ = nullptr;
     QStringList sql_;
     bool readOnly_ = false;
-    int batchRows_ = 20000;
     std::vector<std::unique_ptr<Param>> params_;
     std::vector<std::unique_ptr<Field>> fields_;
 
