@@ -399,7 +399,7 @@ Measurement measure(const std::vector<std::string>& arguments)
 void printLoad()
 {
     double bareSeconds = 1e9, gridSeconds = 1e9, barePeak = 0, gridPeak = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         const Measurement bare = measure({"load-bare"});
         const Measurement grid = measure({"load-grid"});
         bareSeconds = std::min(bareSeconds, bare.values.at("seconds"));
@@ -407,10 +407,10 @@ void printLoad()
         barePeak = std::max(barePeak, bare.peakMb);
         gridPeak = std::max(gridPeak, grid.peakMb);
     }
-    std::printf("\n### Loading (best of 3)\n\n");
+    std::printf("\n### Loading (best of 5)\n\n");
     std::printf("| | bare libpq fetch | grid (query + controller) | ratio | target |\n|---|---|---|---|---|\n");
-    std::printf("| time | %.2f s | %.2f s | %.2f | at most 1.3 |\n", bareSeconds, gridSeconds, gridSeconds / bareSeconds);
-    std::printf("| peak memory | %.0f MB | %.0f MB | %.2f | at most 0.6 |\n", barePeak, gridPeak, gridPeak / barePeak);
+    std::printf("| time | %.2f s | %.2f s | %.2f | at most 1.0 |\n", bareSeconds, gridSeconds, gridSeconds / bareSeconds);
+    std::printf("| peak memory | %.0f MB | %.0f MB | %.2f | at most 0.5 |\n", barePeak, gridPeak, gridPeak / barePeak);
 }
 
 void printFilter()

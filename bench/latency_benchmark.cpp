@@ -67,13 +67,14 @@ struct Measure {
     int roundTrips = 0;
 };
 
-// Best time of `rounds`; the round trips of the best round, counted once every reply is in.
+// Best time of `rounds`; the round trips of the best round, counted a round trip and more
+// after the last query returned, so that anything sent after it would count too.
 template <typename Run>
 Measure measure(const Work& work, LinkRelay& relay, int rttMs, int rounds, Run run)
 {
     Measure best{1e9, 0};
     for (int round = 0; round < rounds; ++round) {
-        // Whatever a connection still has on its way is read before the clock starts.
+        // The connections are open before the clock starts.
         for (PgQuery* q : work.queries)
             q->connection()->handle();
         relay.resetRoundTrips();
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
             LinkRelay relay(host, port, rtt / 2);
             pointAt(dmCon->conVykMob, relay.port());
             pointAt(dmCon->conVyk, relay.port());
-            const int rounds = rtt == 0 ? 20 : 5;
+            const int rounds = 20;
             for (const Work& work : works) {
                 for (PgQuery* q : work.queries)
                     runLayer(*q);

@@ -13,11 +13,8 @@ RowStream::RowStream(PgConnection& connection, const QString& statement, const s
     if (PQsendQueryParams(link_, text.constData(), int(params.size()), values.types.data(), values.values.data(),
                           nullptr, nullptr, 1)
             != 1
-        || PQsetSingleRowMode(link_) != 1) {
-        const QString message = linkMessage(link_);
-        finish();
-        throw EDatabaseError(message);
-    }
+        || PQsetSingleRowMode(link_) != 1)
+        fail(nullptr);
 }
 
 RowStream::~RowStream()
@@ -48,12 +45,15 @@ Result RowStream::next()
     default:
         break;
     }
-    QString message = result ? errorMessage(result.get()) : QString();
-    if (message.isEmpty())
-        message = linkMessage(link_);
-    const QByteArray sqlState = result ? QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QByteArray();
+    fail(result.get());
+}
+
+// Throws the statement's error once the stream is finished.
+void RowStream::fail(PGresult* result)
+{
+    EDatabaseError error = statementError(link_, result);
     finish();
-    throw EDatabaseError(message, sqlState);
+    throw error;
 }
 
 // Reads what is left up to the server's end of the transaction; a link found broken on

@@ -28,6 +28,7 @@ public:
     Result next();
 
 private:
+    [[noreturn]] void fail(PGresult* result);
     void finish();
 
     PgConnection& connection_;

@@ -42,6 +42,15 @@ QString linkMessage(PGconn* link)
     return distinctMessages(PQerrorMessage(link));
 }
 
+EDatabaseError statementError(PGconn* link, PGresult* result)
+{
+    QString message = result ? errorMessage(result) : QString();
+    if (message.isEmpty())
+        message = linkMessage(link);
+    const QByteArray sqlState = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    return EDatabaseError(message, sqlState);
+}
+
 LibpqParams::LibpqParams(const std::vector<StatementParam>& params)
 {
     values.reserve(params.size());
@@ -63,10 +72,7 @@ Result execute(PgConnection& connection, const QString& sql, const std::vector<S
     const ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
-    QString message = result ? errorMessage(result.get()) : QString();
-    if (message.isEmpty())
-        message = linkMessage(link);
-    const QByteArray sqlState = result ? QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QByteArray();
+    EDatabaseError error = statementError(link, result.get());
     connection.dropIfBroken();
-    throw EDatabaseError(message, sqlState);
+    throw error;
 }

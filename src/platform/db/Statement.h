@@ -8,6 +8,7 @@
 typedef struct pg_result PGresult;
 typedef struct pg_conn PGconn;
 class PgConnection;
+class EDatabaseError;
 
 struct ResultDeleter {
     void operator()(PGresult* result) const;
@@ -37,3 +38,6 @@ Result execute(PgConnection& connection, const QString& sql, const std::vector<S
 // libpq's trailing newline.
 QString errorMessage(PGresult* result);
 QString linkMessage(PGconn* link);
+// The error of a failed statement: the server's message and SQL state, or libpq's message
+// when the link failed before the server answered (`result` null or without a message).
+EDatabaseError statementError(PGconn* link, PGresult* result);
