@@ -322,7 +322,11 @@ private slots:
         QTest::newRow("binding") << QStringList{"select g from generate_series(1, 1000) g"} << "nope"
                                  << "dsFailed: Field 'nope' not found";
         QTest::newRow("later row") << QStringList{"select 1 / (g - 450) as g from generate_series(1, 1000) g"} << "g"
-                                     << "dsFailed: division by zero";
+                                   << "dsFailed: division by zero";
+        // The server's error outweighs a field that does not fit: the statement failed.
+        QTest::newRow("binding, then a later row")
+            << QStringList{"select 1 / (g - 450) as g from generate_series(1, 1000) g"} << "nope"
+            << "dsFailed: division by zero";
     }
 
     void queryAfterAFailedOne()
@@ -376,6 +380,25 @@ private slots:
         auto next = series(connection.get(), 3);
         next->open();
         QCOMPARE(next->recordCount(), 3);
+        verifyUsable(connection.get());
+    }
+
+    // The session ends while the server commits: the query fails with the server's word,
+    // nothing of it stays, and the next query connects again.
+    void sessionEndedDuringTheCommit()
+    {
+        sandbox::execute(db, "create table ended (v integer)");
+        sandbox::execute(db, "create function end_session() returns trigger language plpgsql as $$ begin"
+                             " perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5); return null; end $$");
+        sandbox::execute(db, "create constraint trigger ended_check after insert on ended deferrable initially deferred"
+                             " for each row execute function end_session()");
+        sandbox::execute(db, "create function add_ended() returns integer language sql"
+                             " as 'insert into ended values (1) returning v'");
+        auto adding = query("dsEnding", {"select add_ended() as v"});
+        adding->addField({"v", DataType::Integer});
+        QCOMPARE(openError(*adding), "dsEnding: terminating connection due to administrator command");
+        QVERIFY(!adding->active());
+        QCOMPARE(sandbox::query(db, "select count(*) from ended").first().first(), "0");
         verifyUsable(connection.get());
     }
 
