@@ -248,7 +248,7 @@ private slots:
     void groupsStartCollapsedAndExpandOneByOne()
     {
         controller->setGroupColumns({Category});
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
         const GridViewController::Row group = controller->row(1);
         QVERIFY(group.isGroup);
         QCOMPARE(group.groupColumn, int(Category));
@@ -258,17 +258,48 @@ private slots:
         QCOMPARE(controller->displayRowOf(3), -1);  // inside a collapsed group
 
         controller->setExpanded(displayRowOfGroup("cat: B (3 rows)"), true);
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "0", "2", "6", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "0", "2", "6", "cat: C (1 row)"}));
         QCOMPARE(controller->row(3).level, 1);
         QCOMPARE(controller->displayRowOf(2), 4);
 
         controller->setExpanded(displayRowOfGroup("cat: B (3 rows)"), false);
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
 
         controller->expandAll();
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "5", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "0", "2",
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "5", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "0", "2",
                                        "6", "cat: C (1 row)", "4"}));
         QCOMPARE(controller->dataRowCount(), 8);
+    }
+
+    // A null value and an empty text are two groups, and their captions say which is which.
+    void captionsTellNullFromEmptyText_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("text") << "word" << QStringList{"word: (no value) (1 row)", "word: (empty text) (2 rows)", "word: a (1 row)"};
+        QTest::newRow("number") << "qty" << QStringList{"qty: (no value) (1 row)", "qty: 1 (1 row)", "qty: 2 (2 rows)"};
+    }
+
+    void captionsTellNullFromEmptyText()
+    {
+        QFETCH(QString, field);
+        sandbox::execute(db, "create table if not exists blanks as select * from"
+                             " (values (null, 1), ('', null), ('', 2), ('a', 2)) as v(word, qty)");
+        PgQuery blanks("dsBlanks");
+        blanks.setConnection(connection.get());
+        blanks.setSQL({"select word::text, qty::float8 from blanks"});
+        blanks.addField({"word", DataType::WideMemo});
+        blanks.addField({"qty", DataType::Float});
+        GridViewController view;
+        view.setDataSet(&blanks);
+        for (const char* f : {"word", "qty"})
+            view.addColumn({QStringLiteral("view") + f, f, QString(), 0});
+        blanks.open();
+        view.setGroupColumns({blanks.fieldByName(field).index()});
+        QStringList captions;
+        for (int r = 0; r < view.rowCount(); ++r)
+            captions << view.groupRowText(r);
+        QTEST(captions, "captions");
     }
 
     void groupsNestAndSortInside()
@@ -276,7 +307,7 @@ private slots:
         controller->setSort(Quantity, Qt::DescendingOrder);
         controller->setGroupColumns({Category, Day});
         controller->setExpanded(displayRowOfGroup("cat: A (3 rows)"), true);
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "day: 1 Jan 0001 (1 row)", "day: 1 Jan 2025 (2 rows)",
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "day: 1 Jan 0001 (1 row)", "day: 1 Jan 2025 (2 rows)",
                                        "cat: b (3 rows)", "cat: C (1 row)"}));  // the value as the group's first row has it
         QCOMPARE(controller->row(3).level, 1);
         controller->setExpanded(displayRowOfGroup("day: 1 Jan 2025 (2 rows)"), true);
@@ -293,7 +324,7 @@ private slots:
         QCOMPARE(controller->dataRowCount(), 3);
         QCOMPARE(controller->dataRowNumber(3), 1);
         controller->setFilterText(Name, QString());
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "cat: C (1 row)"}));
     }
 
     void movingAColumnTakesItsSortGroupAndFilterAlong()

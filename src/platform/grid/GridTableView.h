@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class GridDelegate;
@@ -104,18 +105,22 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    using GroupPath = GridViewController::GroupPath;
     struct SavedFocus {
         int row = -1;
         int column = -1;
-        bool group = false;
+        GroupPath group;  // a group row focused, known by its values
     };
     void rememberFocus();
     void restoreFocus();
+    int rowToRefocus() const;
+    // Leaves the row in editing, then expands, collapses or (nullopt) toggles the group,
+    // found again by its values; nothing when it is gone.
+    void changeGroup(const GroupPath& group, std::optional<bool> expanded);
     void followDataSet(int dataRow);
     void applyColumnWidths();
     void applyStyles();
     void moveToNextCell(bool forward, bool openEditor);
-    bool toggleGroupAt(const QPoint& pos, bool anywhere);
     bool editingRow() const;
     GridSelectionModel* gridSelection() const;
 
@@ -130,6 +135,8 @@ private:
     std::array<bool, kNavigatorButtonCount> buttonVisible_;
     std::array<bool, kNavigatorButtonCount> buttonEnabled_;
     SavedFocus saved_;
+    GroupPath focusedGroup_;  // the group row that has the focus
+    GroupPath pressedGroup_;  // the group row the last mouse press was on
     bool resetting_ = false;  // between the model's reset signals
     int bookmark_ = -1;
     bool applyingWidths_ = false;
