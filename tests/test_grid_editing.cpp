@@ -433,19 +433,20 @@ private slots:
     void groupCaptionsFollowPostedRowsOnly_data()
     {
         QTest::addColumn<QString>("editing");
+        QTest::addColumn<QString>("info");  // the navigator's, on the row in editing
         QTest::addColumn<QStringList>("whileEditing");
         QTest::addColumn<QStringList>("posted");
-        QTest::newRow("a new row") << "Axe in m before Nut"
+        QTest::newRow("a new row") << "Axe in m before Nut" << "Record 3 of 6"
                                    << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: kg (1 row)", "Axe", "Nut",
                                                   "unit: m (1 row)", "Rope", "unit: z (1 row)", "Tape"}
                                    << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: kg (1 row)", "Nut",
                                                   "unit: m (2 rows)", "Axe", "Rope", "unit: z (1 row)", "Tape"};
-        QTest::newRow("a row moved to another group") << "Nut to m"
+        QTest::newRow("a row moved to another group") << "Nut to m" << "Record 3 of 5"
                                                       << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: kg (1 row)", "Nut",
                                                                      "unit: m (1 row)", "Rope", "unit: z (1 row)", "Tape"}
                                                       << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: m (2 rows)", "Nut",
                                                                      "Rope", "unit: z (1 row)", "Tape"};
-        QTest::newRow("a group's first row to a new group") << "Bolt to zz"
+        QTest::newRow("a group's first row to a new group") << "Bolt to zz" << "Record 1 of 5"
                                                             << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: kg (1 row)",
                                                                            "Nut", "unit: m (1 row)", "Rope", "unit: z (1 row)", "Tape"}
                                                             << QStringList{"unit: buc (1 row)", "Bolt", "unit: kg (1 row)", "Nut",
@@ -467,6 +468,7 @@ private slots:
             QTest::keyClick(editor, Qt::Key_Enter);
         }
         QVERIFY(query->state() != PgQuery::State::Browse);
+        QTEST(grid->navigator()->infoText(), "info");
         QTEST(shown(), "whileEditing");
         navigatorButton(NavigatorButton::Post)->click();
         QCOMPARE(errors, QStringList());

@@ -21,8 +21,11 @@ class GridSelectionModel;
 // style sheet. Over a dataset that can be modified, cells edit in place: leaving the row,
 // Post or any change of the view posts it, Cancel abandons it, Escape reverts the open cell
 // and a second Escape the row, Insert starts a new row, Delete deletes the selected rows
-// once the user confirms. A row whose post fails stays in editing and keeps the focus; the
-// error display shows why.
+// once the user confirms (declined, the row in editing stays in editing, unposted). A row
+// whose post fails stays in editing and keeps the focus; the error display shows why.
+//
+// A post may move rows between groups: whatever the user aimed at (a row, a group, its
+// button) is found again by its data row or its group's values, never by its place.
 //
 // The view owns the controller, the model, the header and the delegate and wires them:
 // the header and the delegate read the model only (GridRole roles), and what the user does
