@@ -486,16 +486,10 @@ private slots:
         QTest::addColumn<int>("pressed");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("the button of a group the post moves up")
-            << 2 << "button" << 5
-            << QStringList{"unit: buc (1 row)", "Bolt", "unit: kg (1 row)", "Nut", "unit: m (1 row)", "Rope", "unit: z (1 row)",
-                           "unit: zz (1 row)"}
-            << "unit: m (1 row)";
-        QTest::newRow("a double click on a group the post moves up")
-            << 2 << "double click" << 5
-            << QStringList{"unit: buc (1 row)", "Bolt", "unit: kg (1 row)", "Nut", "unit: m (1 row)", "Rope", "unit: z (1 row)",
-                           "unit: zz (1 row)"}
-            << "unit: m (1 row)";
+        const QStringList mOpened{"unit: buc (1 row)", "Bolt", "unit: kg (1 row)", "Nut", "unit: m (1 row)", "Rope",
+                                  "unit: z (1 row)", "unit: zz (1 row)"};
+        QTest::newRow("the button of a group the post moves up") << 2 << "button" << 5 << mOpened << "unit: m (1 row)";
+        QTest::newRow("a double click on a group the post moves up") << 2 << "double click" << 5 << mOpened << "unit: m (1 row)";
         QTest::newRow("Down onto a group the post moves up")
             << 4 << "down" << 5
             << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: m (1 row)", "unit: z (1 row)", "unit: zz (1 row)"}

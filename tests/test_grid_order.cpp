@@ -274,32 +274,25 @@ private slots:
     // A null value and an empty text are two groups, and their captions say which is which.
     void captionsTellNullFromEmptyText_data()
     {
-        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("column");
         QTest::addColumn<QStringList>("captions");
-        QTest::newRow("text") << "word" << QStringList{"word: (no value) (1 row)", "word: (empty text) (2 rows)", "word: a (1 row)"};
-        QTest::newRow("number") << "qty" << QStringList{"qty: (no value) (1 row)", "qty: 1 (1 row)", "qty: 2 (2 rows)"};
+        QTest::newRow("text") << int(Name) << QStringList{"name: (no value) (1 row)", "name: (empty text) (1 row)",
+                                                          "name: Cherry (1 row)", "name: pear (1 row)"};
+        QTest::newRow("short text") << int(Category) << QStringList{"cat: (no value) (1 row)", "cat: (empty text) (1 row)",
+                                                                    "cat: A (1 row)", "cat: C (1 row)"};
+        QTest::newRow("date") << int(Day) << QStringList{"day: (no value) (1 row)", "day: 1 Jan 2025 (2 rows)",
+                                                         "day: 31 Dec 9999 (1 row)"};
     }
 
     void captionsTellNullFromEmptyText()
     {
-        QFETCH(QString, field);
-        sandbox::execute(db, "create table if not exists blanks as select * from"
-                             " (values (null, 1), ('', null), ('', 2), ('a', 2)) as v(word, qty)");
-        PgQuery blanks("dsBlanks");
-        blanks.setConnection(connection.get());
-        blanks.setSQL({"select word::text, qty::float8 from blanks"});
-        blanks.addField({"word", DataType::WideMemo});
-        blanks.addField({"qty", DataType::Float});
-        GridViewController view;
-        view.setDataSet(&blanks);
-        for (const char* f : {"word", "qty"})
-            view.addColumn({QStringLiteral("view") + f, f, QString(), 0});
-        blanks.open();
-        view.setGroupColumns({blanks.fieldByName(field).index()});
-        QStringList captions;
-        for (int r = 0; r < view.rowCount(); ++r)
-            captions << view.groupRowText(r);
-        QTEST(captions, "captions");
+        QFETCH(int, column);
+        query->close();
+        query->setSQL({"select id, name, cat, qty, day from goods where id in (4, 5, 7)",
+                       "union all select 8, '', '', 0, null order by id"});
+        query->open();
+        controller->setGroupColumns({column});
+        QTEST(shown(), "captions");
     }
 
     void groupsNestAndSortInside()
