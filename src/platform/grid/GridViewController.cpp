@@ -326,8 +326,7 @@ bool GridViewController::filterRows(std::vector<std::uint8_t>& pass) const
     return any;
 }
 
-// The group rows of the shown rows, and the display list: each group row followed,
-// when it is expanded, by its subgroups or, innermost, by its rows.
+// How each group column orders and groups, outermost first.
 std::vector<GridSortKey> GridViewController::groupKeys() const
 {
     std::vector<GridSortKey> keys;
@@ -336,6 +335,8 @@ std::vector<GridSortKey> GridViewController::groupKeys() const
     return keys;
 }
 
+// The group rows of the shown rows, and the display list: each group row followed,
+// when it is expanded, by its subgroups or, innermost, by its rows.
 void GridViewController::groupRows()
 {
     Impl& d = *impl_;
@@ -546,16 +547,16 @@ int GridViewController::displayRowOfGroup(const GroupPath& path) const
     // Down the levels: a group whose values differ is passed over with its subgroups.
     std::vector<std::size_t> offset(std::size_t(path.level()) + 1, 0);
     for (std::size_t g = 0; g < d.groups.size();) {
-        const GridGroup& group = d.groups[g];
+        const std::size_t index = g++;
+        const GridGroup& group = d.groups[index];
         std::string values;
         keys[std::size_t(group.level)].appendIdentity(values, d.rows[std::size_t(group.begin)]);
         const std::size_t from = offset[std::size_t(group.level)];
-        ++g;
         if (path.values.compare(from, values.size(), values) != 0) {
             while (g < d.groups.size() && d.groups[g].level > group.level)
                 ++g;
         } else if (group.level == path.level()) {
-            const auto shown = std::find(d.display.begin(), d.display.end(), -int(g));
+            const auto shown = std::find(d.display.begin(), d.display.end(), -int(index) - 1);
             return shown == d.display.end() ? -1 : int(shown - d.display.begin());
         } else {
             offset[std::size_t(group.level) + 1] = from + values.size();
