@@ -73,8 +73,7 @@ Moment Moment::fromDays(qint64 daysSince2000)
     // The server's dates reach further into the future than microseconds can count.
     constexpr qint64 kLastDay = std::numeric_limits<qint64>::max() / kMicrosPerDay - 1;
     if (daysSince2000 > kLastDay || daysSince2000 < -kLastDay)
-        throw EDatabaseError(QStringLiteral("The date %1 is beyond the dates that can be held")
-                                 .arg(kServerEpoch.addDays(daysSince2000).toString(Qt::ISODate)));
+        throw EDatabaseError(QStringLiteral("A date beyond the year %1 cannot be held").arg(kServerEpoch.addDays(kLastDay).year()));
     return Moment{daysSince2000 * kMicrosPerDay};
 }
 
@@ -145,16 +144,18 @@ std::optional<Moment> momentOf(const QVariant& value)
     }
 }
 
-std::optional<SecondFraction> splitSecondFraction(const QString& text)
+std::optional<Moment> readMoment(const QString& text, const std::function<QDateTime(const QString&)>& readWhole)
 {
+    if (const auto infinite = infinityOf(text))
+        return infinite;
     static const QRegularExpression fraction(QStringLiteral("(:\\d\\d:\\d\\d)[.,](\\d{1,6})(?!\\d)"));
     const QRegularExpressionMatch match = fraction.match(text);
-    if (!match.hasMatch())
+    const QString whole = match.hasMatch() ? text.left(match.capturedEnd(1)) + text.mid(match.capturedEnd(0)) : text;
+    const QDateTime dateTime = readWhole(whole);
+    if (!dateTime.isValid())
         return std::nullopt;
-    SecondFraction split;
-    split.rest = text.left(match.capturedEnd(1)) + text.mid(match.capturedEnd(0));
-    split.micros = match.captured(2).leftJustified(6, QLatin1Char('0')).toInt();
-    return split;
+    const qint64 micros = match.hasMatch() ? match.captured(2).leftJustified(6, QLatin1Char('0')).toLongLong() : 0;
+    return Moment{Moment::fromDateTime(dateTime).micros + micros};
 }
 
 std::optional<Moment> infinityOf(const QString& text)

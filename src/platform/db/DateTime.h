@@ -4,6 +4,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -66,14 +67,10 @@ Q_DECLARE_METATYPE(Moment)
 // A date or date-time value held in a QVariant (QDate, QDateTime or Moment) as a Moment.
 std::optional<Moment> momentOf(const QVariant& value);
 
-// Text typed as a date-time with a fraction of a second after the seconds ("10:20:30.123456",
-// up to six digits, a point or a comma): the text without it and the fraction in
-// microseconds; nullopt for text that has none.
-struct SecondFraction {
-    QString rest;
-    int micros = 0;
-};
-std::optional<SecondFraction> splitSecondFraction(const QString& text);
+// A date-time typed as text: the server's words for the infinities, or what `readWhole`
+// reads (an invalid QDateTime for nothing) from the text without its fraction of a second
+// ("10:20:30.123456" or ",123456", up to six digits), the fraction added back.
+std::optional<Moment> readMoment(const QString& text, const std::function<QDateTime(const QString&)>& readWhole);
 
 // The server's words for the infinities, read back: "infinity", "+infinity", "-infinity"
 // in any letter case; nullopt for other text.

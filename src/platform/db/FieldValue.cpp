@@ -49,17 +49,14 @@ QDate toDate(const QString& text)
 
 Moment toMoment(const QString& text)
 {
-    if (const auto infinite = infinityOf(text))
-        return *infinite;
-    const auto fraction = splitSecondFraction(text);
-    const QString whole = fraction ? fraction->rest : text;
-    for (const QDateTime& dt : {QLocale().toDateTime(whole, QLocale::ShortFormat), QDateTime::fromString(whole, Qt::ISODate)}) {
-        if (dt.isValid())
-            return Moment{Moment::fromDateTime(fromYearOne(dt, text)).micros + (fraction ? fraction->micros : 0)};
-    }
-    if (fraction)
-        notAValue(text, QStringLiteral("date"));
-    return Moment::fromDate(toDate(text));
+    const auto typed = readMoment(text, [&](const QString& whole) {
+        for (const QDateTime& dt : {QLocale().toDateTime(whole, QLocale::ShortFormat), QDateTime::fromString(whole, Qt::ISODate)}) {
+            if (dt.isValid())
+                return fromYearOne(dt, text);
+        }
+        return QDateTime();
+    });
+    return typed ? *typed : Moment::fromDate(toDate(text));
 }
 
 Moment givenMoment(const QVariant& given)

@@ -106,24 +106,22 @@ std::optional<QDate> parseDate(const QString& text)
 
 std::optional<Moment> parseMoment(const QString& text)
 {
-    if (const auto infinite = infinityOf(text))
-        return infinite;
     const QString trimmed = text.trimmed();
-    const auto fraction = splitSecondFraction(trimmed);
-    const QString whole = fraction ? fraction->rest : trimmed;
-    const auto withFraction = [&](const QDateTime& dt) { return Moment{Moment::fromDateTime(dt).micros + (fraction ? fraction->micros : 0)}; };
-    for (const QString& dateFormat : dateFormats()) {
-        for (const auto& timeFormat : {QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")}) {
-            const QDateTime dt = readTyped<QDateTime>(whole, dateFormat + timeFormat);
-            if (dt.isValid())
-                return withFraction(dt);
+    const auto typed = readMoment(trimmed, [](const QString& whole) {
+        for (const QString& dateFormat : dateFormats()) {
+            for (const auto& timeFormat : {QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")}) {
+                const QDateTime dt = readTyped<QDateTime>(whole, dateFormat + timeFormat);
+                if (dt.isValid())
+                    return dt;
+            }
         }
-    }
+        const QDateTime iso = QDateTime::fromString(whole, Qt::ISODate);
+        return iso.isValid() && yearOf(iso) >= 1 ? iso : QDateTime();
+    });
+    if (typed)
+        return typed;
     if (const auto date = parseDate(trimmed))
         return Moment::fromDate(*date);
-    const QDateTime iso = QDateTime::fromString(whole, Qt::ISODate);
-    if (iso.isValid() && yearOf(iso) >= 1)
-        return withFraction(iso);
     return std::nullopt;
 }
 
