@@ -316,16 +316,20 @@ private slots:
         QCOMPARE(table().size(), 3);
     }
 
-    std::unique_ptr<PgQuery> events(bool zoned = false)
+    // With `zonedAndClock`, also a timestamptz and a time column.
+    std::unique_ptr<PgQuery> events(bool zonedAndClock = false)
     {
         auto q = std::make_unique<PgQuery>("dsEvents");
         q->setConnection(connection.get());
-        q->setSQL({zoned ? "select name, day, at, zoned from events order by name" : "select name, day, at from events order by name"});
+        q->setSQL({zonedAndClock ? "select name, day, at, zoned, clock from events order by name"
+                                 : "select name, day, at from events order by name"});
         q->addField({"name", DataType::WideMemo});
         q->addField({"day", DataType::Date});
         q->addField({"at", DataType::DateTime});
-        if (zoned)
+        if (zonedAndClock) {
             q->addField({"zoned", DataType::DateTime});
+            q->addField({"clock", DataType::Time});
+        }
         q->open();
         return q;
     }
@@ -361,7 +365,7 @@ private slots:
         QCOMPARE(sandbox::query(db, "select day::text from events"), QList<QStringList>({{"0044-03-15 BC"}}));
     }
 
-    // Dates and date-times are held as the server holds them: to the microsecond, at either
+    // Dates, date-times and times are held as the server holds them: to the microsecond, at either
     // infinity, an instant with a time zone read in the program's zone whatever the session's
     // (the server's is UTC). A row holding them is found again after every post.
     void rowsWithExactMomentsCanBeEditedAndDeleted_data()
@@ -370,18 +374,21 @@ private slots:
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("at");
         QTest::addColumn<QString>("zoned");
+        QTest::addColumn<QString>("clock");
         QTest::newRow("microseconds") << QByteArray("UTC") << "2025-01-31" << "2025-01-31 10:20:30.123456"
-                                      << "2025-01-31 10:20:30.654321+00";
+                                      << "2025-01-31 10:20:30.654321+00" << "10:20:30.000001";
         QTest::newRow("last microsecond of a day") << QByteArray("UTC") << "1999-12-31" << "1999-12-31 23:59:59.999999"
-                                                   << "1969-07-20 20:17:40.000001+00";
+                                                   << "1969-07-20 20:17:40.000001+00" << "23:59:59.999999";
         QTest::newRow("microseconds before year 1") << QByteArray("UTC") << "0044-03-15 BC" << "0044-03-15 12:30:00.000001 BC"
-                                                    << "0001-12-31 23:59:59.999999+00 BC";
+                                                    << "0001-12-31 23:59:59.999999+00 BC" << "00:00:00";
         QTest::newRow("zone ahead of the server's, summer") << QByteArray("Europe/Bucharest") << "2025-07-01"
-                                                            << "2025-07-01 00:00:00.5" << "2025-06-30 22:59:59.000007+00";
+                                                            << "2025-07-01 00:00:00.5" << "2025-06-30 22:59:59.000007+00"
+                                                            << "00:00:00.000001";
         QTest::newRow("zone behind the server's, winter") << QByteArray("America/New_York") << "2025-01-01"
-                                                          << "2025-01-01 00:00:00.000001" << "2025-01-01 04:59:59.999999+00";
-        QTest::newRow("minus infinity") << QByteArray("UTC") << "-infinity" << "-infinity" << "-infinity";
-        QTest::newRow("infinity") << QByteArray("Europe/Bucharest") << "infinity" << "infinity" << "infinity";
+                                                          << "2025-01-01 00:00:00.000001" << "2025-01-01 04:59:59.999999+00"
+                                                          << "12:00:00.5";
+        QTest::newRow("minus infinity") << QByteArray("UTC") << "-infinity" << "-infinity" << "-infinity" << "00:00:00.123456";
+        QTest::newRow("infinity") << QByteArray("Europe/Bucharest") << "infinity" << "infinity" << "infinity" << "24:00:00";
     }
 
     void rowsWithExactMomentsCanBeEditedAndDeleted()
@@ -390,14 +397,15 @@ private slots:
         QFETCH(QString, day);
         QFETCH(QString, at);
         QFETCH(QString, zoned);
+        QFETCH(QString, clock);
         const QByteArray zoneBefore = qgetenv("TZ");
         qputenv("TZ", zone);
         const auto restoreZone = qScopeGuard([&] { qputenv("TZ", zoneBefore); });
-        sandbox::execute(db, "create table events (name text, day date, at timestamp, zoned timestamptz)");
-        sandbox::execute(db, "insert into events values ('a', $1, $2, $3), ('b', $1, $2, $3)", {day, at, zoned});
+        sandbox::execute(db, "create table events (name text, day date, at timestamp, zoned timestamptz, clock time)");
+        sandbox::execute(db, "insert into events values ('a', $1, $2, $3, $4), ('b', $1, $2, $3, $4)", {day, at, zoned, clock});
         const auto named = [&](const QString& name) {
-            return sandbox::query(db, "select count(*) from events where name = $1 and day = $2 and at = $3 and zoned = $4",
-                                  {name, day, at, zoned}).first().first();
+            return sandbox::query(db, "select count(*) from events where name = $1 and day = $2 and at = $3 and zoned = $4"
+                                      " and clock = $5", {name, day, at, zoned, clock}).first().first();
         };
         auto q = events(true);
         q->fieldByName("name").setValue("renamed");
@@ -409,7 +417,9 @@ private slots:
         QCOMPARE(named("again"), "1");
         // Held exactly: written back as a new row, they are the same values.
         q->setRecNo(1);
-        const QVariantList held{q->fieldByName("day").value(), q->fieldByName("at").value(), q->fieldByName("zoned").value()};
+        QVariantList held;
+        for (const char* field : {"day", "at", "zoned", "clock"})
+            held << q->fieldByName(field).value();
         q->insert();
         q->fieldByName("name").setValue("copy");
         for (int f = 0; f < held.size(); ++f)
@@ -424,7 +434,7 @@ private slots:
     void aRowWithNowForDefaultsCanBeEditedAndDeleted()
     {
         sandbox::execute(db, "create table events (name text, day date default now(), at timestamp default now(),"
-                             " zoned timestamptz default clock_timestamp())");
+                             " zoned timestamptz default clock_timestamp(), clock time default localtime)");
         auto q = events(true);
         q->insert();
         q->fieldByName("name").setValue("new");

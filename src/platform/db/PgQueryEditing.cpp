@@ -216,7 +216,7 @@ void PgQuery::postEdit()
         const bool dateOnly = fields_[f]->dataType() == DataType::Date;
         if (sameFieldValue(buffer_[f], columns_[f].value(std::size_t(current_), dateOnly)))
             continue;
-        params.push_back(statementParam(buffer_[f]));
+        params.push_back(target.param(f, buffer_[f]));
         assignments << target.columns[f] + QStringLiteral(" = $") + QString::number(params.size());
     }
     if (assignments.isEmpty())
@@ -240,7 +240,7 @@ void PgQuery::postInsert()
     for (std::size_t f = 0; f < buffer_.size(); ++f) {
         if (buffer_[f].isNull())
             continue;  // left to the column's default
-        params.push_back(statementParam(buffer_[f]));
+        params.push_back(target.param(f, buffer_[f]));
         columns << target.columns[f];
         placeholders << QLatin1Char('$') + QString::number(params.size());
     }

@@ -1,7 +1,5 @@
 #include "db/ValueText.h"
 
-#include "db/DateTime.h"
-
 #include <QDateTime>
 
 #include <charconv>
@@ -84,4 +82,15 @@ QByteArray serverTextOf(const QVariant& value)
         return text.isNull() ? QByteArray("") : text;
     }
     }
+}
+
+QByteArray timeOfDayText(Moment timeOfDay)
+{
+    // The end of 1899-12-30 is 24:00:00; any other moment gives its time within its day.
+    const qint64 sinceDayZero = timeOfDay.micros - Moment::fromDate(QDate(1899, 12, 30)).micros;
+    const qint64 micros = sinceDayZero == 86400000000 ? sinceDayZero : timeOfDay.micros - Moment::fromDate(timeOfDay.date()).micros;
+    const qint64 seconds = micros / 1000000;
+    return QByteArray::number(seconds / 3600).rightJustified(2, '0') + ':' + QByteArray::number(seconds / 60 % 60).rightJustified(2, '0')
+         + ':' + QByteArray::number(seconds % 60).rightJustified(2, '0')
+         + (micros % 1000000 != 0 ? '.' + QByteArray::number(micros % 1000000).rightJustified(6, '0') : QByteArray());
 }

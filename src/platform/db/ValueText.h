@@ -1,4 +1,6 @@
 #pragma once
+#include "db/DateTime.h"
+
 #include <QByteArray>
 #include <QVariant>
 
@@ -7,3 +9,7 @@
 // with the local zone's offset, an infinity as the server's word), text as UTF-8; a null
 // QByteArray for null.
 QByteArray serverTextOf(const QVariant& value);
+
+// A time of day, held as a finite Moment on 1899-12-30, as the server writes a time:
+// "HH:mm:ss[.ffffff]", the end of the day "24:00:00".
+QByteArray timeOfDayText(Moment timeOfDay);
