@@ -28,10 +28,10 @@ QByteArray dateText(QDate date, const QByteArray& time = QByteArray())
     return date.year() < 1 ? text + " BC" : text;
 }
 
-// " HH:mm:ss", then the fraction of the second to the microsecond when there is one.
+// "HH:mm:ss", then the fraction of the second to the microsecond when there is one.
 QByteArray timeText(QTime time, int microsOfSecond)
 {
-    QByteArray text = ' ' + time.toString(QStringLiteral("HH:mm:ss")).toLatin1();
+    QByteArray text = time.toString(QStringLiteral("HH:mm:ss")).toLatin1();
     if (microsOfSecond != 0)
         text += '.' + QByteArray::number(microsOfSecond).rightJustified(6, '0');
     return text;
@@ -55,7 +55,7 @@ QByteArray momentText(Moment moment)
     if (moment.isInfinite())
         return moment.infinityWord().toLatin1();
     const QDateTime wallTime = moment.toDateTime();
-    return dateText(wallTime.date(), timeText(wallTime.time(), moment.microsOfSecond()) + offsetText(moment.utcOffsetSeconds()));
+    return dateText(wallTime.date(), ' ' + timeText(wallTime.time(), moment.microsOfSecond()) + offsetText(moment.utcOffsetSeconds()));
 }
 }  // namespace
 
@@ -73,7 +73,7 @@ QByteArray serverTextOf(const QVariant& value)
         return dateText(value.toDate());
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dateText(dt.date(), timeText(dt.time(), dt.time().msec() * 1000));
+        return dateText(dt.date(), ' ' + timeText(dt.time(), dt.time().msec() * 1000));
     }
     default: {
         if (value.typeId() == qMetaTypeId<Moment>())
@@ -87,10 +87,7 @@ QByteArray serverTextOf(const QVariant& value)
 QByteArray timeOfDayText(Moment timeOfDay)
 {
     // The end of 1899-12-30 is 24:00:00; any other moment gives its time within its day.
-    const qint64 sinceDayZero = timeOfDay.micros - Moment::fromDate(QDate(1899, 12, 30)).micros;
-    const qint64 micros = sinceDayZero == 86400000000 ? sinceDayZero : timeOfDay.micros - Moment::fromDate(timeOfDay.date()).micros;
-    const qint64 seconds = micros / 1000000;
-    return QByteArray::number(seconds / 3600).rightJustified(2, '0') + ':' + QByteArray::number(seconds / 60 % 60).rightJustified(2, '0')
-         + ':' + QByteArray::number(seconds % 60).rightJustified(2, '0')
-         + (micros % 1000000 != 0 ? '.' + QByteArray::number(micros % 1000000).rightJustified(6, '0') : QByteArray());
+    if (timeOfDay == Moment::fromDate(QDate(1899, 12, 31)))
+        return "24:00:00";
+    return timeText(timeOfDay.toDateTime().time(), timeOfDay.microsOfSecond());
 }
