@@ -365,9 +365,10 @@ private slots:
         QCOMPARE(sandbox::query(db, "select day::text from events"), QList<QStringList>({{"0044-03-15 BC"}}));
     }
 
-    // Dates, date-times and times are held as the server holds them: to the microsecond, at either
-    // infinity, an instant with a time zone read in the program's zone whatever the session's
-    // (the server's is UTC). A row holding them is found again after every post.
+    // Dates, date-times and times are held as the server holds them: to the microsecond, at
+    // either infinity, 24:00:00, an instant with a time zone read in the program's zone
+    // whatever the session's (the server's is UTC). A row holding them is found again after
+    // every post.
     void rowsWithExactMomentsCanBeEditedAndDeleted_data()
     {
         QTest::addColumn<QByteArray>("zone");  // the program's
@@ -398,9 +399,9 @@ private slots:
         QFETCH(QString, at);
         QFETCH(QString, zoned);
         QFETCH(QString, clock);
-        const QByteArray zoneBefore = qgetenv("TZ");
+        const std::optional<QByteArray> zoneBefore = qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
         qputenv("TZ", zone);
-        const auto restoreZone = qScopeGuard([&] { qputenv("TZ", zoneBefore); });
+        const auto restoreZone = qScopeGuard([&] { zoneBefore ? qputenv("TZ", *zoneBefore) : qunsetenv("TZ"); });
         sandbox::execute(db, "create table events (name text, day date, at timestamp, zoned timestamptz, clock time)");
         sandbox::execute(db, "insert into events values ('a', $1, $2, $3, $4), ('b', $1, $2, $3, $4)", {day, at, zoned, clock});
         const auto named = [&](const QString& name) {
