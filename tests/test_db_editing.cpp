@@ -1,6 +1,7 @@
 #include "app/Exception.h"
 #include "db/Connection.h"
 #include "db/PgQuery.h"
+#include "db/Statement.h"
 #include "support/Connections.h"
 #include "support/Sandbox.h"
 
@@ -367,8 +368,8 @@ private slots:
 
     // Dates, date-times and times are held as the server holds them: to the microsecond, at
     // either infinity, 24:00:00, an instant with a time zone read in the program's zone
-    // whatever the session's (the server's is UTC). A row holding them is found again after
-    // every post.
+    // whatever the session's (Tokyo's here). A row holding them is found again after every
+    // post.
     void rowsWithExactMomentsCanBeEditedAndDeleted_data()
     {
         QTest::addColumn<QByteArray>("zone");  // the program's
@@ -382,10 +383,10 @@ private slots:
                                                    << "1969-07-20 20:17:40.000001+00" << "23:59:59.999999";
         QTest::newRow("microseconds before year 1") << QByteArray("UTC") << "0044-03-15 BC" << "0044-03-15 12:30:00.000001 BC"
                                                     << "0001-12-31 23:59:59.999999+00 BC" << "00:00:00";
-        QTest::newRow("zone ahead of the server's, summer") << QByteArray("Europe/Bucharest") << "2025-07-01"
+        QTest::newRow("program in Bucharest, summer") << QByteArray("Europe/Bucharest") << "2025-07-01"
                                                             << "2025-07-01 00:00:00.5" << "2025-06-30 22:59:59.000007+00"
                                                             << "00:00:00.000001";
-        QTest::newRow("zone behind the server's, winter") << QByteArray("America/New_York") << "2025-01-01"
+        QTest::newRow("program in New York, winter") << QByteArray("America/New_York") << "2025-01-01"
                                                           << "2025-01-01 00:00:00.000001" << "2025-01-01 04:59:59.999999+00"
                                                           << "12:00:00.5";
         QTest::newRow("minus infinity") << QByteArray("UTC") << "-infinity" << "-infinity" << "-infinity" << "00:00:00.123456";
@@ -402,6 +403,7 @@ private slots:
         const std::optional<QByteArray> zoneBefore = qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
         qputenv("TZ", zone);
         const auto restoreZone = qScopeGuard([&] { zoneBefore ? qputenv("TZ", *zoneBefore) : qunsetenv("TZ"); });
+        execute(*connection, "set time zone 'Asia/Tokyo'");
         sandbox::execute(db, "create table events (name text, day date, at timestamp, zoned timestamptz, clock time)");
         sandbox::execute(db, "insert into events values ('a', $1, $2, $3, $4), ('b', $1, $2, $3, $4)", {day, at, zoned, clock});
         const auto named = [&](const QString& name) {
