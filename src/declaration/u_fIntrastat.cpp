@@ -225,10 +225,7 @@ void TfIntrastat::cxButton2Click()
     QByteArray text("\xEF\xBB\xBF");
     for (dsXML->first(); !dsXML->eof(); dsXML->next())
         text += dsXMLo_gen_xml_intrastat->asString().toUtf8() + "\r\n";
-    writeFileSafely(SaveDialog1.FileName, [&](QIODevice& file) {
-        if (file.write(text) != text.size())
-            throw Exception(file.errorString());
-    });
+    writeFileSafely(SaveDialog1.FileName, [&](QIODevice& file) { file.write(text); });
     LabelPathSave->setText(SaveDialog1.FileName);
 }
 
