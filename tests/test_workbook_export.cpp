@@ -759,7 +759,8 @@ private slots:
         QTest::newRow("whole") << "whole" << true;
         QTest::newRow("rebuilt whole") << "rebuilt-whole" << true;
         for (const char* damaged : {"shorter-than-recorded", "shorter-with-wrong-checksum", "local-name-differs",
-                                    "members-overlap", "hole-in-rows", "hole-in-styles"})
+                                    "members-overlap", "member-listed-twice", "member-runs-into-next", "hole-in-rows",
+                                    "hole-in-styles"})
             QTest::newRow(damaged) << damaged << false;
     }
 
