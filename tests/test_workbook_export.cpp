@@ -781,6 +781,7 @@ private slots:
     void theRowFileHoldsTheSheetsRows_data()
     {
         QTest::addColumn<int>("rows");
+        QTest::newRow("no row: an empty element") << 0;
         QTest::newRow("one row") << 1;
         QTest::newRow("rows beyond the file's buffer") << 3000;
     }
@@ -803,7 +804,7 @@ private slots:
         const std::optional<quint64> written = rowFile.flushedBytes();
         QCOMPARE(workbook_close(workbook), LXW_NO_ERROR);
         QVERIFY(written);
-        QVERIFY(*written > 0);
+        QCOMPARE(*written > 0, rows > 0);
         QCOMPARE(countedWorkbookContent(path("rows.xlsx"), {"xl/worksheets/sheet1.xml", "sheetData"}), written);
     }
 

@@ -132,10 +132,18 @@ class MemberParser {
 public:
     explicit MemberParser(std::string_view counted)
         : parser_(XML_ParserCreate(nullptr)),
+          countedName_(counted),
           open_(counted.empty() ? std::string() : "<" + std::string(counted) + ">"),
           close_(counted.empty() ? std::string() : "</" + std::string(counted) + ">")
     {
         phase_ = open_.empty() ? Phase::After : Phase::Before;
+        if (parser_ && !counted.empty()) {
+            XML_SetUserData(parser_.get(), this);
+            XML_SetStartElementHandler(parser_.get(), [](void* self, const XML_Char* name, const XML_Char**) {
+                auto* parser = static_cast<MemberParser*>(self);
+                parser->sawCounted_ = parser->sawCounted_ || parser->countedName_ == name;
+            });
+        }
     }
 
     void feed(std::string_view data)
@@ -168,7 +176,9 @@ public:
     // The counted bytes, once the document has ended well-formed; nothing otherwise.
     std::optional<quint64> finish()
     {
-        if (!parser_ || XML_Parse(parser_.get(), "", 0, XML_TRUE) != XML_STATUS_OK || !wellFormed_ || phase_ != Phase::After)
+        // An element without content is written empty: "<sheetData/>".
+        const bool counted = phase_ == Phase::After || (phase_ == Phase::Before && sawCounted_);
+        if (!parser_ || XML_Parse(parser_.get(), "", 0, XML_TRUE) != XML_STATUS_OK || !wellFormed_ || !counted)
             wellFormed_ = false;
         return wellFormed_ ? std::optional<quint64>(counted_) : std::nullopt;
     }
@@ -207,6 +217,7 @@ private:
     }
 
     std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
+    const std::string countedName_;
     const std::string open_;
     const std::string close_;
     Phase phase_ = Phase::After;
@@ -215,6 +226,7 @@ private:
     quint64 contentBegin_ = 0;
     quint64 counted_ = 0;
     bool wellFormed_ = true;
+    bool sawCounted_ = false;
 };
 
 struct MemberReading {
