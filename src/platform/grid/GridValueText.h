@@ -13,6 +13,9 @@
 // short date. Editors get forms that lose nothing (every digit, four-digit years).
 namespace gridtext {
 
+// The significant digits of a float as the grid shows it.
+constexpr int kShownDigits = 15;
+
 QString display(const QVariant& value);     // empty for null
 QString forEditing(const QVariant& value);  // empty for null
 

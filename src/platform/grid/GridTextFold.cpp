@@ -1,0 +1,172 @@
+#include "grid/GridTextFold.h"
+
+#include "app/Exception.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+
+#include <array>
+#include <cstring>
+#include <mutex>
+
+namespace {
+using Rules = GridTextFold::Rules;
+
+void check(UErrorCode status)
+{
+    if (U_FAILURE(status))
+        throw Exception(QStringLiteral("Cannot compare text: %1").arg(QString::fromLatin1(u_errorName(status))));
+}
+
+// Runs an ICU function that writes UTF-16 into `out`, again with more room when it asks.
+template <typename Write>
+void writeInto(std::u16string& out, Write write)
+{
+    for (;;) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = write(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(std::size_t(length));
+            continue;
+        }
+        check(status);
+        out.resize(std::size_t(length));
+        return;
+    }
+}
+
+std::u16string composed(const std::u16string& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    check(status);
+    std::u16string out(text.size() + 4, u'\0');
+    writeInto(out, [&](UChar* dest, int32_t room, UErrorCode* s) {
+        return unorm2_normalize(nfc, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), dest, room, s);
+    });
+    return out;
+}
+
+// The whole rule, through ICU: NFC, case folding, NFC again (folding can decompose, as
+// ǰ to j and a caron), then the Romanian letters.
+void appendThroughIcu(std::string& out, std::string_view utf8, const Rules& rules)
+{
+    std::u16string text(utf8.size() + 1, u'\0');
+    writeInto(text, [&](UChar* dest, int32_t room, UErrorCode* s) {
+        int32_t length = 0;
+        u_strFromUTF8WithSub(dest, room, &length, utf8.data(), int32_t(utf8.size()), 0xFFFD, nullptr, s);
+        return length;
+    });
+    text = composed(text);
+    if (rules.ignoreCase) {
+        std::u16string folded(text.size() + 4, u'\0');
+        const uint32_t options = rules.turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
+        writeInto(folded, [&](UChar* dest, int32_t room, UErrorCode* s) {
+            return u_strFoldCase(dest, room, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), options, s);
+        });
+        text = composed(folded);
+    }
+    if (rules.romanian) {
+        for (char16_t& c : text) {
+            if (c == u'\u015E' || c == u'\u015F')  // Ş ş
+                c = char16_t(c - 0x015E + 0x0218);  // Ș ș
+            else if (c == u'\u0162' || c == u'\u0163')  // Ţ ţ
+                c = char16_t(c - 0x0162 + 0x021A);  // Ț ț
+        }
+    }
+    const std::size_t at = out.size();
+    out.resize(at + 3 * text.size());
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(out.data() + at, int32_t(3 * text.size()), &length, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
+    check(status);
+    out.resize(at + std::size_t(length));
+}
+
+// Below U+0300 no character composes with the next one, so each folds on its own: the
+// folded form of each, made once per set of rules, lets Latin text skip ICU.
+constexpr char32_t kTableEnd = 0x300;
+
+struct Folded {
+    std::uint8_t size = 0;
+    char bytes[7] = {};
+};
+using Table = std::array<Folded, kTableEnd>;
+
+const Table& tableFor(const Rules& rules)
+{
+    static std::array<Table, 8> tables;
+    static std::array<std::once_flag, 8> made;
+    const std::size_t index = std::size_t(rules.ignoreCase) | std::size_t(rules.turkic) << 1 | std::size_t(rules.romanian) << 2;
+    std::call_once(made[index], [&] {
+        for (char32_t c = 0; c < kTableEnd; ++c) {
+            char utf8[2];
+            const std::size_t size = c < 0x80 ? 1 : 2;
+            if (c < 0x80) {
+                utf8[0] = char(c);
+            } else {
+                utf8[0] = char(0xC0 | (c >> 6));
+                utf8[1] = char(0x80 | (c & 0x3F));
+            }
+            std::string folded;
+            appendThroughIcu(folded, std::string_view(utf8, size), rules);
+            Folded& entry = tables[index][c];
+            entry.size = std::uint8_t(folded.size());
+            std::memcpy(entry.bytes, folded.data(), folded.size());
+        }
+    });
+    return tables[index];
+}
+
+bool isAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+GridTextFold::GridTextFold(const QLocale& locale, bool ignoreCase)
+{
+    rules_.ignoreCase = ignoreCase;
+    rules_.turkic = ignoreCase && (locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani);
+    rules_.romanian = locale.language() == QLocale::Romanian;
+}
+
+void GridTextFold::append(std::string& out, std::string_view utf8) const
+{
+    const std::size_t at = out.size();
+    if (isAscii(utf8) && !(rules_.turkic && utf8.find('I') != std::string_view::npos)) {
+        out.append(utf8);
+        if (rules_.ignoreCase) {
+            for (std::size_t i = at; i < out.size(); ++i) {
+                const char c = out[i];
+                if (c >= 'A' && c <= 'Z')
+                    out[i] = char(c - 'A' + 'a');
+            }
+        }
+        return;
+    }
+    const Table& table = tableFor(rules_);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        char32_t c = lead;
+        std::size_t size = 1;
+        if (lead >= 0x80) {
+            // Two bytes below U+0300: a lead byte from 0xC2 to 0xCB.
+            if (lead < 0xC2 || lead > 0xCB || i + 1 >= utf8.size() || (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) != 0x80) {
+                out.resize(at);
+                appendThroughIcu(out, utf8, rules_);
+                return;
+            }
+            c = char32_t(lead & 0x1F) << 6 | char32_t(utf8[i + 1] & 0x3F);
+            size = 2;
+        }
+        const Folded& folded = table[c];
+        out.append(folded.bytes, folded.size);
+        i += size;
+    }
+}
