@@ -204,6 +204,41 @@ private slots:
         QTEST(rows, "rows");
     }
 
+    // Words that differ only by an accent are two groups; a letter composed or as a base
+    // and its combining marks (in any order that means the same) is one, and so, in
+    // Romanian only, are the s and t with a comma below or a cedilla.
+    void accentsSplitGroupsAndSpellingsDoNot_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("Romanian") << "ro_RO" << QStringList{"word: ậ (2 rows)", "word: Cafe (2 rows)", "word: Café (2 rows)", "word: Șa (2 rows)",
+                                          "word: Ţară (2 rows)"};
+        QTest::newRow("English") << "en_US" << QStringList{"word: ậ (2 rows)", "word: Cafe (2 rows)", "word: Café (2 rows)", "word: Şa (1 row)",
+                                                           "word: Șa (1 row)", "word: Ţară (1 row)", "word: Țară (1 row)"};
+    }
+
+    void accentsSplitGroupsAndSpellingsDoNot()
+    {
+        QFETCH(QString, locale);
+        sandbox::execute(db, "create table if not exists accents as select * from unnest(array['Cafe', 'Café', 'CAFE',"
+                             " 'cafe' || U&'\\0301', 'Șa', 'Şa', 'Ţară', 'Țară', 'ậ', 'a' || U&'\\0302\\0323']) with ordinality as w(word, id)");
+        QLocale::setDefault(QLocale(locale));
+        PgQuery words("dsAccents");
+        words.setConnection(connection.get());
+        words.setSQL({"select word from accents order by id"});
+        words.addField({"word", DataType::WideMemo});
+        GridViewController view;
+        view.setDataSet(&words);
+        view.addColumn({"viewword", "word", QString(), 0});
+        words.open();
+        view.setGroupColumns({0});
+        QStringList groups;
+        for (int r = 0; r < view.rowCount(); ++r)
+            groups << view.groupRowText(r);
+        QLocale::setDefault(QLocale::c());
+        QTEST(groups, "groups");
+    }
+
     // Thousands of Romanian words in upper, lower and mixed case take the radix path;
     // the server's ICU collation that ignores case is the reference.
     void manyRowsSortLikeTheServerInRomanian_data()
