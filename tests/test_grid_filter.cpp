@@ -54,6 +54,27 @@ class GridFilterTest : public QObject {
         return -1;
     }
 
+    // The labels of the rows of `table` (label, word, in id order) that the filter `typed`
+    // shows on its word, under the default locale.
+    QStringList filteredWords(const QString& table, const QString& typed)
+    {
+        PgQuery words("dsWords");
+        words.setConnection(connection.get());
+        words.setSQL({"select label, word from " + table + " order by id"});
+        words.addField({"label", DataType::WideMemo});
+        words.addField({"word", DataType::WideMemo});
+        GridViewController view;
+        view.setDataSet(&words);
+        view.addColumn({"viewlabel", "label", QString(), 0});
+        view.addColumn({"viewword", "word", QString(), 0});
+        words.open();
+        view.setFilterText(1, typed);
+        QStringList rows;
+        for (int r = 0; r < view.rowCount(); ++r)
+            rows << view.displayText(view.row(r).dataRow, 0);
+        return rows;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -144,27 +165,6 @@ private slots:
         QFETCH(QString, typed);
         controller->setFilterText(column("name"), typed);
         QTEST(shown(), "rows");
-    }
-
-    // The labels of the rows of `table` (label, word, in id order) that the filter `typed`
-    // shows on its word, under the default locale.
-    QStringList filteredWords(const QString& table, const QString& typed)
-    {
-        PgQuery words("dsWords");
-        words.setConnection(connection.get());
-        words.setSQL({"select label, word from " + table + " order by id"});
-        words.addField({"label", DataType::WideMemo});
-        words.addField({"word", DataType::WideMemo});
-        GridViewController view;
-        view.setDataSet(&words);
-        view.addColumn({"viewlabel", "label", QString(), 0});
-        view.addColumn({"viewword", "word", QString(), 0});
-        words.open();
-        view.setFilterText(1, typed);
-        QStringList rows;
-        for (int r = 0; r < view.rowCount(); ++r)
-            rows << view.displayText(view.row(r).dataRow, 0);
-        return rows;
     }
 
     // Capitals with diacritics fold like any other letter, both ways.
