@@ -196,18 +196,19 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("rows");
-        const QStringList both{"Ș comma", "Ş cedilla"};
+        const QStringList both{"Ș comma", "Ş cedilla", "Ş decomposed"};
         QTest::newRow("ro_RO comma finds cedilla") << "ro_RO" << "ș" << both;
         QTest::newRow("ro_RO cedilla finds comma") << "ro_RO" << "ş" << both;
         QTest::newRow("ro_RO capital cedilla") << "ro_RO" << "Ş" << both;
         QTest::newRow("ro_RO t with cedilla") << "ro_RO" << "ţară" << QStringList{"Ț comma", "Ţ cedilla"};
         QTest::newRow("ro_RO cedilla in a pattern") << "ro_RO" << "ş%" << both;
-        QTest::newRow("en_US tells them apart") << "en_US" << "ş" << QStringList{"Ş cedilla"};
+        QTest::newRow("en_US tells them apart") << "en_US" << "ş" << QStringList{"Ş cedilla", "Ş decomposed"};
         QTest::newRow("composed finds decomposed") << "ro_RO" << "é" << QStringList{"é composed", "é decomposed"};
         QTest::newRow("decomposed finds composed") << "ro_RO" << "cafe\u0301" << QStringList{"é composed", "é decomposed"};
+        QTest::newRow("marks in either order") << "ro_RO" << "ậ" << QStringList{"ậ marks"};
         QTest::newRow("base letter is another letter") << "ro_RO" << "cafe" << QStringList{"e"};
         QTest::newRow("_ takes a letter with its mark") << "ro_RO" << "caf_" << QStringList{"é composed", "é decomposed", "e"};
-        QTest::newRow("_ takes a mark without composed form") << "ro_RO" << "_" << QStringList{"x tilde"};
+        QTest::newRow("_ takes a letter with its marks, composed or not") << "ro_RO" << "_" << QStringList{"ậ marks", "x tilde"};
         QTest::newRow("a letter stops before no mark") << "ro_RO" << "x" << QStringList{};
         QTest::newRow("tr_TR dotless i") << "tr_TR" << "ı" << QStringList{"I capital", "ı dotless"};
         QTest::newRow("tr_TR capital I") << "tr_TR" << "I" << QStringList{"I capital", "ı dotless"};
@@ -232,7 +233,8 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, typed);
         static const QList<QPair<QString, QString>> words{
-            {"Ș comma", "Ștergător"}, {"Ş cedilla", "Ştergător"}, {"Ț comma", "ȚARĂ"}, {"Ţ cedilla", "ŢARĂ"},
+            {"Ș comma", "Ștergător"}, {"Ş cedilla", "Ştergător"}, {"Ş decomposed", "S\u0327tergător"}, {"Ț comma", "ȚARĂ"},
+            {"Ţ cedilla", "ŢARĂ"}, {"ậ marks", "a\u0302\u0323"},
             {"é composed", "Café"}, {"é decomposed", "Cafe\u0301"}, {"e", "cafe"}, {"x tilde", "x\u0303"},
             {"I capital", "IRMAK"}, {"ı dotless", "ırmak"}, {"İ capital", "İSTANBUL"}, {"i dotted", "istanbul"},
             {"5%", "Vin 5%"}, {"5 kg", "5 kg"}, {"a_b", "a_b"}, {"a-b", "a-b"}, {"back\\slash", "back\\slash"}};

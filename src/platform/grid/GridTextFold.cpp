@@ -2,10 +2,10 @@
 
 #include "app/Exception.h"
 
-#include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -36,14 +36,19 @@ void writeInto(std::u16string& out, Write write)
     }
 }
 
-std::u16string composed(const std::u16string& text)
+const UNormalizer2* nfc()
 {
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    const UNormalizer2* instance = unorm2_getNFCInstance(&status);
     check(status);
+    return instance;
+}
+
+std::u16string composed(const std::u16string& text)
+{
     std::u16string out(text.size() + 4, u'\0');
     writeInto(out, [&](UChar* dest, int32_t room, UErrorCode* s) {
-        return unorm2_normalize(nfc, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), dest, room, s);
+        return unorm2_normalize(nfc(), reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), dest, room, s);
     });
     return out;
 }
@@ -85,14 +90,17 @@ void appendThroughIcu(std::string& out, std::string_view utf8, const Rules& rule
 }
 
 // Below U+0300 no character composes with the next one, so each folds on its own: the
-// folded form of each, made once per set of rules, lets Latin text skip ICU.
+// folded form of each, made once per set of rules, lets Latin text skip most of ICU.
 constexpr char32_t kTableEnd = 0x300;
 
 struct Folded {
     std::uint8_t size = 0;
     char bytes[7] = {};
 };
-using Table = std::array<Folded, kTableEnd>;
+struct Table {
+    std::array<Folded, kTableEnd> folded;
+    std::size_t growth = 1;  // the most bytes a folded character takes per byte of its own
+};
 
 const Table& tableFor(const Rules& rules)
 {
@@ -100,6 +108,7 @@ const Table& tableFor(const Rules& rules)
     static std::array<std::once_flag, 8> made;
     const std::size_t index = std::size_t(rules.ignoreCase) | std::size_t(rules.turkic) << 1 | std::size_t(rules.romanian) << 2;
     std::call_once(made[index], [&] {
+        Table& table = tables[index];
         for (char32_t c = 0; c < kTableEnd; ++c) {
             char utf8[2];
             const std::size_t size = c < 0x80 ? 1 : 2;
@@ -111,12 +120,68 @@ const Table& tableFor(const Rules& rules)
             }
             std::string folded;
             appendThroughIcu(folded, std::string_view(utf8, size), rules);
-            Folded& entry = tables[index][c];
+            Folded& entry = table.folded[c];
             entry.size = std::uint8_t(folded.size());
             std::memcpy(entry.bytes, folded.data(), folded.size());
+            table.growth = std::max(table.growth, (folded.size() + size - 1) / size);
         }
     });
     return tables[index];
+}
+
+// Folds text whose characters all lie below U+0300 through the table; false, with `out`
+// as it was, at the first character that does not.
+bool appendThroughTable(std::string& out, std::string_view utf8, const Table& table, const Rules& rules)
+{
+    const std::size_t at = out.size();
+    out.resize(at + table.growth * utf8.size() + sizeof Folded::bytes);  // room to copy whole entries
+    char* to = out.data() + at;
+    const auto* const start = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* from = start;
+    const auto* const end = from + utf8.size();
+    // Runs of ASCII without a Turkish I fold by arithmetic.
+    const bool asciiRuns = !rules.turkic;
+    const bool lower = rules.ignoreCase;
+    while (from < end) {
+        if (asciiRuns && lower) {
+            for (; from < end && *from < 0x80; ++from, ++to)
+                *to = char(unsigned(*from - 'A') < 26u ? *from + ('a' - 'A') : *from);
+        } else if (asciiRuns) {
+            for (; from < end && *from < 0x80; ++from, ++to)
+                *to = char(*from);
+        }
+        if (from == end)
+            break;
+        char32_t c = *from;
+        const bool twoBytes = from + 1 < end && (from[1] & 0xC0) == 0x80;
+        if (c < 0x80) {
+            ++from;
+        } else if (c >= 0xC2 && c <= 0xCB && twoBytes) {
+            c = (c & 0x1F) << 6 | (from[1] & 0x3F);
+            from += 2;
+        } else if ((c == 0xCC || c == 0xCD) && twoBytes && from > start && (from + 2 == end || from[2] < 0xCC)) {
+            // A mark from U+0300 to U+036F between two letters below U+0300 (a value typed
+            // decomposed) composes with the letter before it; where it does not into one
+            // below U+0300, the whole value goes through ICU.
+            const char32_t base = from[-1] < 0x80 ? from[-1] : char32_t(from[-2] & 0x1F) << 6 | (from[-1] & 0x3F);
+            const UChar32 composite = unorm2_composePair(nfc(), UChar32(base), UChar32((c & 0x1F) << 6 | (from[1] & 0x3F)));
+            if (composite < 0 || char32_t(composite) >= kTableEnd) {
+                out.resize(at);
+                return false;
+            }
+            to -= table.folded[base].size;
+            c = char32_t(composite);
+            from += 2;
+        } else {
+            out.resize(at);
+            return false;
+        }
+        const Folded& folded = table.folded[c];
+        std::memcpy(to, folded.bytes, sizeof folded.bytes);
+        to += folded.size;
+    }
+    out.resize(std::size_t(to - out.data()));
+    return true;
 }
 
 bool isAscii(std::string_view text)
@@ -150,23 +215,6 @@ void GridTextFold::append(std::string& out, std::string_view utf8) const
         }
         return;
     }
-    const Table& table = tableFor(rules_);
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        char32_t c = lead;
-        std::size_t size = 1;
-        if (lead >= 0x80) {
-            // Two bytes below U+0300: a lead byte from 0xC2 to 0xCB.
-            if (lead < 0xC2 || lead > 0xCB || i + 1 >= utf8.size() || (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) != 0x80) {
-                out.resize(at);
-                appendThroughIcu(out, utf8, rules_);
-                return;
-            }
-            c = char32_t(lead & 0x1F) << 6 | char32_t(utf8[i + 1] & 0x3F);
-            size = 2;
-        }
-        const Folded& folded = table[c];
-        out.append(folded.bytes, folded.size);
-        i += size;
-    }
+    if (!appendThroughTable(out, utf8, tableFor(rules_), rules_))
+        appendThroughIcu(out, utf8, rules_);
 }
