@@ -282,7 +282,7 @@ private slots:
     void groupsStartCollapsedAndExpandOneByOne()
     {
         controller->setGroupColumns({Category});
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
         const GridViewController::Row group = controller->row(1);
         QVERIFY(group.isGroup);
         QCOMPARE(group.groupColumn, int(Category));
@@ -292,17 +292,41 @@ private slots:
         QCOMPARE(controller->displayRowOf(3), -1);  // inside a collapsed group
 
         controller->setExpanded(displayRowOfGroup("cat: B (3 rows)"), true);
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "0", "2", "6", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "0", "2", "6", "cat: C (1 row)"}));
         QCOMPARE(controller->row(3).level, 1);
         QCOMPARE(controller->displayRowOf(2), 4);
 
         controller->setExpanded(displayRowOfGroup("cat: B (3 rows)"), false);
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
 
         controller->expandAll();
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "5", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "0", "2",
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "5", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "0", "2",
                                        "6", "cat: C (1 row)", "4"}));
         QCOMPARE(controller->dataRowCount(), 8);
+    }
+
+    // A null value and an empty text are two groups, and their captions say which is which.
+    void captionsTellNullFromEmptyText_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("text") << int(Name) << QStringList{"name: (no value) (1 row)", "name: (empty text) (1 row)",
+                                                          "name: Cherry (1 row)", "name: pear (1 row)"};
+        QTest::newRow("short text") << int(Category) << QStringList{"cat: (no value) (1 row)", "cat: (empty text) (1 row)",
+                                                                    "cat: A (1 row)", "cat: C (1 row)"};
+        QTest::newRow("date") << int(Day) << QStringList{"day: (no value) (1 row)", "day: 1 Jan 2025 (2 rows)",
+                                                         "day: 31 Dec 9999 (1 row)"};
+    }
+
+    void captionsTellNullFromEmptyText()
+    {
+        QFETCH(int, column);
+        query->close();
+        query->setSQL({"select id, name, cat, qty, day from goods where id in (4, 5, 7)",
+                       "union all select 8, '', '', 0, null order by id"});
+        query->open();
+        controller->setGroupColumns({column});
+        QTEST(shown(), "captions");
     }
 
     void groupsNestAndSortInside()
@@ -310,7 +334,7 @@ private slots:
         controller->setSort(Quantity, Qt::DescendingOrder);
         controller->setGroupColumns({Category, Day});
         controller->setExpanded(displayRowOfGroup("cat: A (3 rows)"), true);
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "day: 1 Jan 0001 (1 row)", "day: 1 Jan 2025 (2 rows)",
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "day: 1 Jan 0001 (1 row)", "day: 1 Jan 2025 (2 rows)",
                                        "cat: b (3 rows)", "cat: C (1 row)"}));  // the value as the group's first row has it
         QCOMPARE(controller->row(3).level, 1);
         controller->setExpanded(displayRowOfGroup("day: 1 Jan 2025 (2 rows)"), true);
@@ -327,7 +351,7 @@ private slots:
         QCOMPARE(controller->dataRowCount(), 3);
         QCOMPARE(controller->dataRowNumber(3), 1);
         controller->setFilterText(Name, QString());
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "cat: C (1 row)"}));
     }
 
     void movingAColumnTakesItsSortGroupAndFilterAlong()

@@ -16,8 +16,9 @@
 
 // How a grid shows values: floats in the locale's general format with up to 15
 // significant digits, dates in the locale's short date, nulls of every kind as nothing,
-// NaN and infinities, the first and the last year, and a text of 100,000 characters,
-// which is also edited in place; every number shown reads back, in any locale.
+// NaN and infinities, the first and the last year, infinite dates, times to the
+// microsecond, and a text of 100,000 characters, which is also edited in place; every
+// number shown reads back, in any locale.
 class GridValuesTest : public QObject {
     Q_OBJECT
 
@@ -100,6 +101,8 @@ private slots:
         sandbox::execute(db, "insert into vals (id, t, b, i, f) values (5, 'ab', true, -42, 0.1 + 0.2), (6, '', false, 0, 1234567.891),"
                              " (7, null, null, null, 1e-20), (8, null, null, null, 123456789012345678)");
         sandbox::execute(db, "insert into vals (id, m) values (9, $1)", {longText()});
+        sandbox::execute(db, "insert into vals (id, d, ts) values (10, '-infinity', 'infinity'),"
+                             " (11, null, '2025-05-12 10:20:30.123456'), (12, null, '2025-05-12 10:20:30.5')");
     }
 
     void init()
@@ -148,6 +151,8 @@ private slots:
         QTest::newRow("year 9999") << 3 << int(Day) << "31.12.9999";
         QTest::newRow("date and time in year 1") << 2 << int(Moment) << "01.01.0001 00:00";
         QTest::newRow("last minute of year 9999") << 3 << int(Moment) << "31.12.9999 23:59";
+        QTest::newRow("date at minus infinity") << 10 << int(Day) << "-infinity";
+        QTest::newRow("date and time at infinity") << 10 << int(Moment) << "infinity";
         QTest::newRow("integer") << 5 << int(Number) << "-42";
         QTest::newRow("text") << 5 << int(Text) << "ab";
         QTest::newRow("empty text") << 6 << int(Text) << "";
@@ -220,6 +225,42 @@ private slots:
         QCOMPARE(cell(5, Flag).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(cell(6, Flag).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         grid->grab();  // painting every kind, nulls included, must not crash
+    }
+
+    // An editor shows every digit of the time and the server's words for the infinities,
+    // and what is typed there is written as typed.
+    void timesAreEditedWhole_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("microseconds") << 11 << int(Moment) << "12.05.2025 10:20:30.123456" << "13.05.2025 08:00:00,000042"
+                                      << "2025-05-13 08:00:00.000042";
+        QTest::newRow("milliseconds") << 12 << int(Moment) << "12.05.2025 10:20:30.500" << "-Infinity" << "-infinity";
+        QTest::newRow("date and time at infinity") << 10 << int(Moment) << "infinity" << "01.01.2000 00:00:00.000001"
+                                                   << "2000-01-01 00:00:00.000001";
+        QTest::newRow("date at minus infinity") << 10 << int(Day) << "-infinity" << "infinity" << "infinity";
+    }
+
+    void timesAreEditedWhole()
+    {
+        QFETCH(int, id);
+        QFETCH(int, column);
+        GridTableView* view = grid->view();
+        view->setFocus();
+        view->setCurrentIndex(cell(id, column));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(view->gridDelegate()->openEditor());
+        QVERIFY(editor);
+        QTEST(editor->text(), "shown");
+        editor->selectAll();
+        QFETCH(QString, typed);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Up);
+        const QString stored = sandbox::query(db, QString("select %1::text from vals where id = %2").arg(column == Day ? "d" : "ts").arg(id)).first().first();
+        QTEST(stored, "stored");
     }
 
     void aLongTextIsShownAndEditedWhole()

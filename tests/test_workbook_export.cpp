@@ -197,8 +197,8 @@ private slots:
                              " (2, '=1+2', -0.1, -7, '1900-03-01', '1900-01-01 06:00', '23:59:59.999', false, -9007199254740992),"
                              " (3, 'Țară în Ελλάδα 😀\n second line ', 'NaN', 0, '1899-12-31', '2100-02-28 00:00', '00:00', null,"
                              "  9007199254740993),"
-                             " (4, '', 'Infinity', null, null, null, null, null, null),"
-                             " (5, null, '-Infinity', null, null, null, null, null, null),"
+                             " (4, '', 'Infinity', null, 'infinity', 'infinity', null, null, null),"
+                             " (5, null, '-Infinity', null, '-infinity', '-infinity', null, null, null),"
                              " (6, E'tab\\there, bell\\x07, _x0041_ and _x00_', null, null, null, null, null, null, null)");
         PgQuery& q = openQuery({"select label, amount, price, day, stamp, at, ok, code from typed order by id"},
                                {{"label", DataType::WideMemo}, {"amount", DataType::Float}, {"price", DataType::Float},
@@ -229,8 +229,9 @@ private slots:
         QCOMPARE(book.rows.value(3), QStringList({QString::fromUtf8("text:Țară în Ελλάδα 😀\n second line "), shown(2, 1),
                                                   "number:0", shown(2, 3), "date:2100-02-28T00:00:00", "time:00:00:00",
                                                   "", shown(2, 7)}));
-        QCOMPARE(book.rows.value(4), QStringList({"", shown(3, 1)}));  // an empty text is no cell
-        QCOMPARE(book.rows.value(5), QStringList({"", shown(4, 1)}));
+        // An empty text is no cell; an infinite date is no day.
+        QCOMPARE(book.rows.value(4), QStringList({"", shown(3, 1), "", "text:infinity", "text:infinity"}));
+        QCOMPARE(book.rows.value(5), QStringList({"", shown(4, 1), "", "text:-infinity", "text:-infinity"}));
         QCOMPARE(book.rows.value(6), QStringList{"text:tab\there, bell\x07, _x0041_ and _x00_"});
         QCOMPARE(book.rows.size(), 7);
         QCOMPARE(book.widths, (QMap<QString, int>{{"B", 120}}));

@@ -84,8 +84,8 @@ void TfIntrastat::createControls()
     Label3 = label(QStringLiteral("Declaratia Intrastat"), makeFont(QStringLiteral("Segoe UI"), 16, FontStyle::Bold), this, QColor(Qt::blue));
     Label4 = label(QStringLiteral("Luna de raportare"), makeFont(QStringLiteral("Tahoma"), 11, FontStyle::Bold), this);
     const QFont heading = makeFont(QStringLiteral("Segoe UI"), 13, FontStyle::Bold);
-    Label1 = label(QStringLiteral("Prezentare informatii - detaliat"), heading, this);
-    Label2 = label(QStringLiteral("Prezentare informatii - centralizat"), heading, this);
+    Label1 = label(QStringLiteral("Prezentare informatii - detaliat"), heading, this, captionTextColor());
+    Label2 = label(QStringLiteral("Prezentare informatii - centralizat"), heading, this, captionTextColor());
     Label6 = label(QStringLiteral("Ultimul XML generat: "), font(), this);
     LabelPathSave = new ClickableLabel(this);
     LabelPathSave->setFont(makeFont(QStringLiteral("Segoe UI"), 12, FontStyle::Underline));

@@ -52,9 +52,11 @@ CellKind cellKindOf(DataType type)
 
 // A workbook numbers days from 1 January 1900 as day 1 and counts a 29 February 1900 that
 // never was, so from 1 March 1900 on its day number equals ours (days since 1899-12-30).
-// It has no days before 1900.
+// It has no days before 1900 nor after 9999, and no infinite ones.
 std::optional<double> workbookDayNumber(qint64 msecs)
 {
+    if (msecs >= 2958466 * kMsecsPerDay)
+        return std::nullopt;
     if (msecs >= 61 * kMsecsPerDay)
         return double(msecs) / kMsecsPerDay;
     if (msecs >= 2 * kMsecsPerDay)
@@ -305,9 +307,9 @@ void SheetWriter::writeEditedRow(int displayRow, int dataRow)
         case CellKind::Integer: writeInteger(displayRow, dataRow, c, value.toLongLong()); break;
         case CellKind::Float: writeReal(displayRow, dataRow, c, value.toDouble()); break;
         case CellKind::Boolean: writeBoolean(displayRow, c, value.toBool()); break;
-        case CellKind::Date: writeMoment(displayRow, dataRow, c, kind, msecsFromDate(value.toDate())); break;
+        case CellKind::Date:
         case CellKind::DateTime:
-        case CellKind::Time: writeMoment(displayRow, dataRow, c, kind, msecsFromDateTime(value.toDateTime())); break;
+        case CellKind::Time: writeMoment(displayRow, dataRow, c, kind, momentOf(value).value().msecsSince1899()); break;
         }
     }
 }
