@@ -65,9 +65,14 @@ void GridTextKeys::keepContaining(std::string_view needle, std::vector<std::uint
             from = static_cast<const char*>(hit) + 1;
             continue;
         }
-        // The row whose value holds the hit: the last one starting at or before it.
-        const std::size_t hitRow = std::size_t(std::upper_bound(starts_.begin() + std::ptrdiff_t(row), starts_.end(), offset)
-                                               - starts_.begin()) - 1;
+        // The row whose value holds the hit: the last one starting at or before it,
+        // searched from `row` in growing steps, since a hit is mostly a few rows on.
+        std::size_t step = 1;
+        while (row + step < starts_.size() && starts_[row + step] <= offset)
+            step *= 2;
+        const auto first = starts_.begin() + std::ptrdiff_t(row + step / 2);
+        const auto last = starts_.begin() + std::ptrdiff_t(std::min(row + step, starts_.size()));
+        const std::size_t hitRow = std::size_t(std::upper_bound(first, last, offset) - starts_.begin()) - 1;
         std::fill(pass.begin() + std::ptrdiff_t(row), pass.begin() + std::ptrdiff_t(hitRow), 0);
         row = hitRow + 1;
         from = begin + starts_[row];
