@@ -215,6 +215,33 @@ private slots:
         }
     }
 
+    // The same for every locale Qt has, through the grid's own text of each number.
+    void shownNumbersReadBackInEveryLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+            QTest::addRow("%s", qPrintable(locale.name())) << locale;
+    }
+
+    void shownNumbersReadBackInEveryLocale()
+    {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        for (const ShownNumber& number : kShownNumbers) {
+            for (const QVariant& value : {QVariant(number.real), QVariant(number.integer)}) {
+                const StorageClass storage = value.typeId() == QMetaType::Double ? StorageClass::Float : StorageClass::Integer;
+                const QString shown = gridtext::display(value);
+                const std::optional<QVariant> read = gridtext::parseValue(shown, storage);
+                QVERIFY2(read, qPrintable(shown));
+                QCOMPARE(gridtext::display(*read), shown);
+                const QString edited = gridtext::forEditing(value);
+                const std::optional<QVariant> exact = gridtext::parseValue(edited, storage);
+                QVERIFY2(exact, qPrintable(edited));
+                QCOMPARE(exact->toString(), value.toString());
+            }
+        }
+    }
+
     void nullsOfEveryKindShowAsNothing()
     {
         for (int column = Text; column <= Moment; ++column) {

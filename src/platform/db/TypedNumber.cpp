@@ -46,9 +46,8 @@ std::string plainNumber(const QString& typed)
 {
     const QLocale locale;
     QString text = withAsciiDigits(typed.trimmed());
-    const QString exponent = withAsciiDigits(locale.exponential());
-    if (exponent.size() > 1)
-        text.replace(exponent, QStringLiteral("e"), Qt::CaseInsensitive);
+    // "E", "×10^", "اس" or the Cyrillic "Е", as the locale writes it.
+    text.replace(withAsciiDigits(locale.exponential()), QStringLiteral("e"), Qt::CaseInsensitive);
     const char32_t minus = symbolOf(locale.negativeSign());
     const char32_t plus = symbolOf(locale.positiveSign());
     const char32_t point = symbolOf(locale.decimalPoint());
