@@ -794,6 +794,9 @@ private slots:
         QTest::newRow("en_US comma") << "en_US" << "1,500" << "";
         QTest::newRow("C point") << "C" << "1.500" << "1.5";
         QTest::newRow("C comma") << "C" << "1,500" << "";
+        QTest::newRow("C inf") << "C" << "inf" << "";
+        QTest::newRow("ro_RO NaN") << "ro_RO" << "NaN" << "";
+        QTest::newRow("en_US minus infinity") << "en_US" << "-INF" << "";
     }
 
     void typedNumbersReadTheDecimalPointOnly()

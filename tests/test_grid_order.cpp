@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 // Sorting and grouping a grid view: nulls first, NaN below every number, letter case
 // neither orders nor splits groups, equal values keep the dataset's order; group rows
 // show the column, the value and the row count, start collapsed and expand one by one,
@@ -33,6 +35,27 @@ class GridOrderTest : public QObject {
     int displayRowOfGroup(const QString& text)
     {
         return int(shown().indexOf(text));
+    }
+
+    // The display rows (group rows' texts, words) of a view over the words of `table`, in
+    // id order, under `locale`, once `arrange` has sorted or grouped it.
+    QStringList wordRows(const QString& table, const QString& locale, const std::function<void(GridViewController&)>& arrange)
+    {
+        QLocale::setDefault(QLocale(locale));
+        PgQuery words("dsWords");
+        words.setConnection(connection.get());
+        words.setSQL({"select word from " + table + " order by id"});
+        words.addField({"word", DataType::WideMemo});
+        GridViewController view;
+        view.setDataSet(&words);
+        view.addColumn({"viewword", "word", QString(), 0});
+        words.open();
+        arrange(view);
+        QStringList rows;
+        for (int r = 0; r < view.rowCount(); ++r)
+            rows << (view.row(r).isGroup ? view.groupRowText(r) : view.displayText(view.row(r).dataRow, 0));
+        QLocale::setDefault(QLocale::c());
+        return rows;
     }
 
 private slots:
@@ -184,24 +207,35 @@ private slots:
         sandbox::execute(db, "create table if not exists words as select * from unnest(array['Zmeura', 'Ștergător', 'Sare', 'Tei',"
                              " 'Ardei', 'țelină', 'Înghețată', 'Iaurt', 'Ață', 'SARE', 'tei', 'Acadea', 'Ăla', 'Mac', 'Măr', 'Mâine'])"
                              " with ordinality as w(word, id)");
-        QLocale::setDefault(QLocale(locale));
-        PgQuery words("dsWords");
-        words.setConnection(connection.get());
-        words.setSQL({"select word from words order by id"});
-        words.addField({"word", DataType::WideMemo});
-        GridViewController view;
-        view.setDataSet(&words);
-        view.addColumn({"viewword", "word", QString(), 0});
-        words.open();
-        if (group)
-            view.setGroupColumns({0});
-        else
-            view.setSort(0, Qt::SortOrder(order));
-        QStringList rows;
-        for (int r = 0; r < view.rowCount(); ++r)
-            rows << (view.row(r).isGroup ? view.groupRowText(r) : view.displayText(view.row(r).dataRow, 0));
-        QLocale::setDefault(QLocale::c());
-        QTEST(rows, "rows");
+        QTEST(wordRows("words", locale,
+                       [&](GridViewController& view) {
+                           if (group)
+                               view.setGroupColumns({0});
+                           else
+                               view.setSort(0, Qt::SortOrder(order));
+                       }),
+              "rows");
+    }
+
+    // Words that differ only by an accent are two groups; a letter composed or as a base
+    // and its combining marks (in any order that means the same) is one, and so, in
+    // Romanian only, are the s and t with a comma below or a cedilla.
+    void accentsSplitGroupsAndSpellingsDoNot_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("Romanian") << "ro_RO" << QStringList{"word: ậ (2 rows)", "word: Cafe (2 rows)", "word: Café (2 rows)", "word: Șa (2 rows)",
+                                          "word: Ţară (2 rows)"};
+        QTest::newRow("English") << "en_US" << QStringList{"word: ậ (2 rows)", "word: Cafe (2 rows)", "word: Café (2 rows)", "word: Şa (1 row)",
+                                                           "word: Șa (1 row)", "word: Ţară (1 row)", "word: Țară (1 row)"};
+    }
+
+    void accentsSplitGroupsAndSpellingsDoNot()
+    {
+        QFETCH(QString, locale);
+        sandbox::execute(db, "create table if not exists accents as select * from unnest(array['Cafe', 'Café', 'CAFE',"
+                             " 'cafe' || U&'\\0301', 'Șa', 'Şa', 'Ţară', 'Țară', 'ậ', 'a' || U&'\\0302\\0323']) with ordinality as w(word, id)");
+        QTEST(wordRows("accents", locale, [](GridViewController& view) { view.setGroupColumns({0}); }), "groups");
     }
 
     // Thousands of Romanian words in upper, lower and mixed case take the radix path;

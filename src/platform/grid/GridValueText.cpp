@@ -69,7 +69,7 @@ QString display(const QVariant& value)
     if (value.typeId() == qMetaTypeId<Moment>())
         return value.value<Moment>().shortText();
     switch (value.typeId()) {
-    case QMetaType::Double: return generalNumberLocale().toString(value.toDouble(), 'g', 15);
+    case QMetaType::Double: return generalNumberLocale().toString(value.toDouble(), 'g', kShownDigits);
     case QMetaType::LongLong:
     case QMetaType::Int: return generalNumberLocale().toString(value.toLongLong());
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");

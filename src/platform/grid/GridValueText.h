@@ -16,6 +16,9 @@
 // four-digit years, seconds to the microsecond).
 namespace gridtext {
 
+// The significant digits of a float as the grid shows it.
+constexpr int kShownDigits = 15;
+
 QString display(const QVariant& value);     // empty for null
 QString forEditing(const QVariant& value);  // empty for null
 
