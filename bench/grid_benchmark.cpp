@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <string>
@@ -105,17 +106,14 @@ bool containsIgnoringCase(std::string_view value, std::string_view lowerNeedle)
         != value.end();
 }
 
-// Typing "set m" into the filter row over a text column, one keystroke at a time,
-// against a bare case-insensitive scan of the same values for the same text.
-void filter()
+// Types each text into the filter of `column`, a keystroke at a time, against a bare
+// case-insensitive scan of the same values for the same bytes (best of 2); `wanted` gives
+// the number of rows the filter must keep, from the text and the bare scan's count.
+void typeIntoFilter(GridViewController& controller, int column, const ColumnStore& values, const std::vector<std::string>& keystrokes,
+                    const std::function<std::size_t(const std::string&, std::size_t)>& wanted)
 {
-    Loaded grid;
-    grid.query->open();
-    const int column = bench::columnIndex("articol");
-    const ColumnStore& values = grid.query->column(column);
-    const std::string typed = "set m";
-    for (std::size_t i = 1; i <= typed.size(); ++i) {
-        const std::string text = typed.substr(0, i);
+    for (std::size_t i = 0; i < keystrokes.size(); ++i) {
+        const std::string& text = keystrokes[i];
         double bare = 1e9;
         std::size_t found = 0;
         for (int round = 0; round < 2; ++round) {
@@ -126,14 +124,65 @@ void filter()
             bare = std::min(bare, secondsSince(start));
         }
         const auto start = Clock::now();
-        grid.controller.setFilterText(column, QString::fromStdString(text));
+        controller.setFilterText(column, QString::fromStdString(text));
         const double keystroke = secondsSince(start);
-        if (std::size_t(grid.controller.rowCount()) != found)
-            throw Exception(QStringLiteral("the filter found %1 rows, the scan %2").arg(grid.controller.rowCount()).arg(found));
-        report("bare_" + std::to_string(i), bare);
-        report("grid_" + std::to_string(i), keystroke);
-        report("rows_" + std::to_string(i), double(found));
+        const std::size_t expected = wanted(text, found);
+        if (std::size_t(controller.rowCount()) != expected)
+            throw Exception(QStringLiteral("the filter found %1 rows, not %2").arg(controller.rowCount()).arg(expected));
+        const std::string k = std::to_string(i + 1);
+        report("bare_" + k, bare);
+        report("grid_" + k, keystroke);
+        report("rows_" + k, double(expected));
     }
+}
+
+// Typing "set m" into the filter row over a text column: the grid keeps the rows that
+// the bare scan finds.
+void filter()
+{
+    Loaded grid;
+    grid.query->open();
+    const int column = bench::columnIndex("articol");
+    typeIntoFilter(grid.controller, column, grid.query->column(column), {"s", "se", "set", "set ", "set m"},
+                   [](const std::string&, std::size_t found) { return found; });
+}
+
+// Romanian words after each article, a fifth each: s and t with a comma below, with a
+// cedilla in capitals and in small letters, decomposed (s and a comma below, a and a
+// breve), and plain.
+const char* const kRomanianWordsSql =
+    "select articol || (array[' ștanțat', ' ŞTANŢAT', ' ştanţat', normalize(' ștampilă', nfd), ' sare'])[1 + cant::int % 5]"
+    " as articol from bench_arrivals";
+
+// Typing "şta" (s with a cedilla) into the filter row under ro_RO over those words: the
+// grid keeps the rows with either spelling, composed or not, which a slow reference
+// counts (NFC, lower case, cedilla as comma) outside the timing.
+void filterRomanian()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ro_RO")));
+    const auto connection = bench::connection();
+    PgQuery query(QStringLiteral("dsRomanianWords"));
+    query.setConnection(connection.get());
+    query.setSQL({QString::fromUtf8(kRomanianWordsSql)});
+    query.addField({QStringLiteral("articol"), DataType::WideMemo});
+    query.setReadOnly(true);
+    GridViewController controller;
+    controller.setDataSet(&query);
+    controller.addColumn({QStringLiteral("viewarticol"), QStringLiteral("articol"), QString(), 0});
+    query.open();
+    const ColumnStore& values = query.column(0);
+    const auto commaLetters = [](QString text) {
+        return text.normalized(QString::NormalizationForm_C).toLower().replace(QChar(0x15F), QChar(0x219)).replace(QChar(0x163), QChar(0x21B));
+    };
+    typeIntoFilter(controller, 0, values, {"ş", "şt", "şta"}, [&](const std::string& typed, std::size_t) {
+        const QString needle = commaLetters(QString::fromStdString(typed));
+        std::size_t count = 0;
+        for (std::size_t row = 0; row < values.size(); ++row) {
+            const std::string_view v = values.utf8(row);
+            count += commaLetters(QString::fromUtf8(v.data(), qsizetype(v.size()))).contains(needle);
+        }
+        return count;
+    });
 }
 
 // The grid's first sort or grouping by the column, then the best of five later ones.
@@ -338,6 +387,8 @@ int runChild(int argc, char** argv)
         loadGrid();
     else if (mode == "filter")
         filter();
+    else if (mode == "filter-ro")
+        filterRomanian();
     else if (mode == "sort" || mode == "group")
         order(argv[3], mode == "group");
     else if (mode == "sort-ro" || mode == "group-ro")
@@ -413,16 +464,15 @@ void printLoad()
     std::printf("| peak memory | %.0f MB | %.0f MB | %.2f | at most 0.5 |\n", barePeak, gridPeak, gridPeak / barePeak);
 }
 
-void printFilter()
+void printFilter(const char* mode, const char* title, const std::vector<std::string>& keystrokes)
 {
-    const Measurement m = measure({"filter"});
-    std::printf("\n### Filter row, typing \"set m\" into `articol`\n\n");
+    const Measurement m = measure({mode});
+    std::printf("\n### %s\n\n", title);
     std::printf("| keystroke | rows left | bare scan | grid | ratio | target |\n|---|---|---|---|---|---|\n");
-    const std::string typed = "set m";
-    for (std::size_t i = 1; i <= typed.size(); ++i) {
-        const std::string k = std::to_string(i);
-        std::printf("| \"%s\"%s | %.0f | %.1f ms | %.1f ms | %.2f | at most 2 |\n", typed.substr(0, i).c_str(),
-                    i == 1 ? " (builds the folded copy)" : "", m.values.at("rows_" + k), 1e3 * m.values.at("bare_" + k),
+    for (std::size_t i = 0; i < keystrokes.size(); ++i) {
+        const std::string k = std::to_string(i + 1);
+        std::printf("| \"%s\"%s | %.0f | %.1f ms | %.1f ms | %.2f | at most 2 |\n", keystrokes[i].c_str(),
+                    i == 0 ? " (builds the folded copy)" : "", m.values.at("rows_" + k), 1e3 * m.values.at("bare_" + k),
                     1e3 * m.values.at("grid_" + k), m.values.at("grid_" + k) / m.values.at("bare_" + k));
     }
 }
@@ -490,7 +540,9 @@ int main(int argc, char** argv)
         bench::ensureTable(rows);
         std::printf("## Grid benchmark: %d rows of %d columns\n", rows, bench::kColumns);
         printLoad();
-        printFilter();
+        printFilter("filter", "Filter row, typing \"set m\" into `articol`", {"s", "se", "set", "set ", "set m"});
+        printFilter("filter-ro", "Filter row under `ro_RO`, typing \"şta\" (cedilla) into words with both spellings of ș and decomposed letters",
+                    {"ş", "şt", "şta"});
         printOrder();
         printOrderInRomanian();
         printView();

@@ -20,12 +20,15 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <unzip.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,7 +99,32 @@ void writeBare(const PgQuery& query, const QString& path)
     check(workbook_close(workbook));
 }
 
-// One measurement: prints "<seconds> <peak kB added> <seconds of the read-back check>".
+// The least that a structural check of the sheet would do: unpack the sheet in the same
+// 1 MB pieces and stop at every "<" with memchr, looking at the byte after it. Timed to
+// compare the two ways of seeing a hole in the sheet (bench/README.md).
+void structuralScanFloor(const QString& path)
+{
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip || unzLocateFile(zip, "xl/worksheets/sheet1.xml", 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
+        qFatal("cannot unpack the sheet");
+    std::vector<char> chunk(std::size_t(1) << 20);
+    quint64 closing = 0;
+    int read = 0;
+    while ((read = unzReadCurrentFile(zip, chunk.data(), unsigned(chunk.size()))) > 0) {
+        const char* end = chunk.data() + read;
+        for (const char* at = chunk.data(); (at = static_cast<const char*>(std::memchr(at, '<', std::size_t(end - at))));) {
+            if (++at < end && *at == '/')
+                ++closing;
+        }
+    }
+    unzCloseCurrentFile(zip);
+    unzClose(zip);
+    if (closing == 0)
+        qFatal("no element closed in the sheet");
+}
+
+// One measurement: prints "<seconds> <peak kB added> <seconds of the read-back check>
+// <seconds of the structural scan's floor>".
 // The export reads its package back before the rename; the check is timed once more on
 // the finished file (from the page cache, as within the export) to show its share.
 int child(int argc, char** argv)
@@ -124,20 +152,26 @@ int child(int argc, char** argv)
     const long baseline = statusKb("VmRSS:");
     QElapsedTimer timer;
     timer.start();
-    if (mode == QLatin1String("export"))
-        exportGridToWorkbook(out, *grid);
-    else
+    if (mode == QLatin1String("export")) {
+        if (!exportGridToWorkbook(out, *grid))
+            qFatal("the grid did not let go of its row");
+    } else {
         writeBare(*query, out);
+    }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const long peakKb = statusKb("VmHWM:") - baseline;
     double checkSeconds = 0;
+    double scanSeconds = 0;
     if (mode == QLatin1String("export")) {
         timer.restart();
-        if (!isWholeWorkbookPackage(out))
+        if (!countedWorkbookContent(out, {"xl/worksheets/sheet1.xml", "sheetData"}))
             qFatal("the exported workbook does not read back whole");
         checkSeconds = double(timer.nsecsElapsed()) / 1e9;
+        timer.restart();
+        structuralScanFloor(out);
+        scanSeconds = double(timer.nsecsElapsed()) / 1e9;
     }
-    std::printf("%.3f %ld %.3f\n", seconds, peakKb, checkSeconds);
+    std::printf("%.3f %ld %.3f %.3f\n", seconds, peakKb, checkSeconds, scanSeconds);
     QFile::remove(out);
     return 0;
 }
@@ -146,6 +180,7 @@ struct Measurement {
     double seconds = 0;
     long peakKb = 0;
     double checkSeconds = 0;
+    double scanSeconds = 0;
 };
 
 Measurement measure(const QString& mode, int rows, const QString& out)
@@ -157,7 +192,7 @@ Measurement measure(const QString& mode, int rows, const QString& out)
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         qFatal("the %s measurement failed", qPrintable(mode));
     const QStringList fields = QString::fromLatin1(process.readAllStandardOutput()).trimmed().split(u' ');
-    return {fields.value(0).toDouble(), fields.value(1).toLong(), fields.value(2).toDouble()};
+    return {fields.value(0).toDouble(), fields.value(1).toLong(), fields.value(2).toDouble(), fields.value(3).toDouble()};
 }
 
 }  // namespace
@@ -180,11 +215,12 @@ int main(int argc, char** argv)
 
     // A tenth of the rows as well: the export's added peak must not grow with them.
     const int fewer = std::max(1, rows / 10);
-    Measurement bare{1e300, 0, 0}, exported{1e300, 0, 1e300}, exportedFewer{1e300, 0, 1e300};
+    Measurement bare{1e300, 0, 0, 0}, exported{1e300, 0, 1e300, 1e300}, exportedFewer{1e300, 0, 1e300, 1e300};
     const auto keep = [](Measurement& best, const Measurement& m) {
         best.seconds = std::min(best.seconds, m.seconds);
         best.peakKb = std::max(best.peakKb, m.peakKb);
         best.checkSeconds = std::min(best.checkSeconds, m.checkSeconds);
+        best.scanSeconds = std::min(best.scanSeconds, m.scanSeconds);
     };
     for (int run = 0; run < runs; ++run) {
         keep(bare, measure(QStringLiteral("bare"), rows, out));
@@ -203,6 +239,7 @@ int main(int argc, char** argv)
     report << "of the export, reading the workbook back: " << exported.checkSeconds << " s ("
            << 100 * exported.checkSeconds / exported.seconds << " %), at a tenth of the rows "
            << exportedFewer.checkSeconds << " s\n";
+    report << "a structural scan's floor (unpack the sheet, memchr to every \"<\"): " << exported.scanSeconds << " s\n";
     report << "time ratio export / bare: " << exported.seconds / bare.seconds << " (target <= 1.30)\n";
     report << "peak added by the export: " << exported.peakKb / 1024.0 << " MB (target <= 64)" << Qt::endl;
     return 0;

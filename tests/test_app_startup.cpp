@@ -6,6 +6,8 @@
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +69,25 @@ TBroken* broken = nullptr;
 char programName[] = "test_app_startup";
 char* argv[] = {programName, nullptr};
 int argc = 1;
+
+// Whether `shown` is `expected` with "<address>" standing for the code address: 8 or 16
+// upper-case hexadecimal digits, an offset that lies inside this program's file, so
+// relative to where the module was loaded.
+bool matchesWithAddress(const QString& shown, const QString& expected)
+{
+    const QStringList pieces = expected.split(QStringLiteral("<address>"));
+    const QRegularExpression pattern(QStringLiteral("\\A") + QRegularExpression::escape(pieces.value(0))
+                                     + QStringLiteral("([0-9A-F]{16}|[0-9A-F]{8})")
+                                     + QRegularExpression::escape(pieces.value(1)) + QStringLiteral("\\z"));
+    const QRegularExpressionMatch match = pattern.match(shown);
+    if (!match.hasMatch()) {
+        qWarning() << "shown:" << shown << "expected:" << expected;
+        return false;
+    }
+    bool ok = false;
+    const qulonglong offset = match.captured(1).toULongLong(&ok, 16);
+    return ok && offset > 0 && offset < qulonglong(QFileInfo(QCoreApplication::applicationFilePath()).size());
+}
 
 }  // namespace
 
@@ -151,8 +172,9 @@ private slots:
         QCOMPARE(exitCode, 1);
         QCOMPARE(shown_.size(), 1);
         QCOMPARE(shown_[0].first, QStringLiteral("Application Error"));
-        QCOMPARE(shown_[0].second, QStringLiteral("Exception Exception in module test_app_startup.\n"
-                                                  "Error reading TBroken.Caption: Invalid property value.\n"));
+        QVERIFY(matchesWithAddress(shown_[0].second, QStringLiteral("Exception Exception in module test_app_startup at "
+                                                                    "<address>.\nError reading TBroken.Caption: "
+                                                                    "Invalid property value.\n")));
         QVERIFY(!events.contains("menu shown"));
         QCOMPARE(events.mid(events.indexOf("module destroyed")), (QStringList{"module destroyed", "menu destroyed"}));
         QVERIFY(!menu && !module && !screen);
@@ -164,11 +186,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("database error")
             << std::make_exception_ptr(EDatabaseError("Connection refused."))
-            << "Exception EDatabaseError in module test_app_startup.\nConnection refused.\n";
+            << "Exception EDatabaseError in module test_app_startup at <address>.\nConnection refused.\n";
         QTest::newRow("standard library") << std::make_exception_ptr(std::runtime_error("bad_alloc"))
-                                          << "Exception std::runtime_error in module test_app_startup.\nbad_alloc.\n";
+                                          << "Exception std::runtime_error in module test_app_startup at <address>.\nbad_alloc.\n";
         QTest::newRow("empty message") << std::make_exception_ptr(Exception(""))
-                                       << "Exception Exception in module test_app_startup.\n.\n";
+                                       << "Exception Exception in module test_app_startup at <address>.\n.\n";
     }
     void startupErrorText()
     {
@@ -176,7 +198,7 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(runApplication(argc, argv, {[error] { std::rethrow_exception(error); }}), 1);
         QCOMPARE(shown_.size(), 1);
-        QCOMPARE(shown_[0].second, text);
+        QVERIFY(matchesWithAddress(shown_[0].second, text));
     }
 
     // Under a file size limit (ulimit -f) a write beyond it fails with an error instead of
@@ -195,8 +217,8 @@ private slots:
                                                 });
                                             }});
         QCOMPARE(exitCode, 1);
-        QCOMPARE(shown_.value(0).second, "Exception Exception in module test_app_startup.\nCannot write file \"" + target
-                                             + "\". File too large.\n");
+        QVERIFY(matchesWithAddress(shown_.value(0).second, "Exception Exception in module test_app_startup at <address>.\n"
+                                                           "Cannot write file \"" + target + "\". File too large.\n"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 

@@ -143,10 +143,24 @@ private slots:
         QVERIFY(before.contains(sandbox::query(db, keys).first()));
     }
 
+    // Declined, the table stays as it was and the article in editing stays in editing.
+    void deletingOtherArticlesKeepsTheOneInEditing_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QList<QStringList>>("articles");
+        QTest::newRow("confirmed") << true << QList<QStringList>{{"Zz Beta", "true"}};
+        QTest::newRow("declined") << false << QList<QStringList>{{"Zz Alfa", "false"}, {"Zz Beta", "false"}, {"Zz Gama", "false"}};
+    }
+
     void deletingOtherArticlesKeepsTheOneInEditing()
     {
+        QFETCH(bool, confirmed);
+        const QLocale before;
+        QLocale::setDefault(QLocale("ro_RO"));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
         sandbox::execute(db, "insert into articol (articol, da_nu_stocabil, um) values ('Zz Alfa', false, 'buc'), ('Zz Beta', false, 'buc'), ('Zz Gama', false, 'buc')");
         reopen();
+        forms->confirmAnswer = confirmed;
         QTest::keyClicks(fArticole->cxGrid1DBTableView1->gridHeader()->filterEditor(Articol), "zz ");
         QCOMPARE(fArticole->cxGrid1DBTableView1->model()->rowCount(), 3);
         const int beta = grid->rowOf(Articol, "Zz Beta");
@@ -158,9 +172,42 @@ private slots:
         grid->key(Qt::Key_Delete);
         QCOMPARE(forms->questions, QStringList{"Delete 2 records?"});
         QCOMPARE(forms->messages, QStringList());
-        QCOMPARE(sandbox::query(db, "select articol, da_nu_stocabil::text from articol where articol like 'Zz%'"),
-                 QList<QStringList>({{"Zz Beta", "true"}}));
+        QTEST(sandbox::query(db, "select articol, da_nu_stocabil::text from articol where articol like 'Zz%' order by articol"), "articles");
         QCOMPARE(fArticole->cxGrid1DBTableView1->currentIndex().siblingAtColumn(Articol).data().toString(), "Zz Beta");
+        QCOMPARE(fArticole->dsArticol->state(), confirmed ? PgQuery::State::Browse : PgQuery::State::Edit);
+        QCOMPARE(fArticole->cxGrid1DBTableView1->model()->rowCount(), confirmed ? 1 : 3);
+    }
+
+    // Grouped by unit, a new row shows where it was inserted and moves no caption: every
+    // group keeps its caption and its rows until the new row is posted.
+    void anInsertInAGroupedListMovesNoCaption()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale("ro_RO"));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        GridTableView* view = fArticole->cxGrid1DBTableView1;
+        view->setGroupColumns({UM});
+        const auto shown = [&] {
+            QStringList rows;
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                rows << grid->cell(row, Articol).data().toString();
+            return rows;
+        };
+        const QStringList captions = shown();
+        QVERIFY(captions.size() > 2);
+        view->setGroupExpanded(1, true);
+        view->setGroupExpanded(0, true);
+        const QStringList rows = shown();
+        const int inserted = int(rows.indexOf(captions[1])) - 1;  // the last row of the first group
+        grid->focus(inserted, Articol);
+        grid->key(Qt::Key_Insert);
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Insert);
+        QVERIFY(grid->type(inserted, Articol, QString::fromUtf8("Șurub nou")));
+        grid->key(Qt::Key_Return);
+        QStringList withNewRow = shown();
+        QCOMPARE(withNewRow.takeAt(inserted), QString::fromUtf8("Șurub nou"));
+        QCOMPARE(withNewRow, rows);
+        QCOMPARE(forms->messages, QStringList());
     }
 
     void aHeaderClickPostsTheOpenCellBeforeSorting()

@@ -1,9 +1,11 @@
 #include "app/Exception.h"
 #include "db/Connection.h"
 #include "db/PgQuery.h"
+#include "db/Statement.h"
 #include "support/Connections.h"
 #include "support/Sandbox.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,6 +42,16 @@ class EditingTest : public QObject {
     {
         try {
             q.post();
+        } catch (const EDatabaseError& e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+    static QString deleteError(PgQuery& q, std::vector<int> rows)
+    {
+        try {
+            q.deleteRows(std::move(rows));
         } catch (const EDatabaseError& e) {
             return e.message();
         }
@@ -305,14 +317,20 @@ private slots:
         QCOMPARE(table().size(), 3);
     }
 
-    std::unique_ptr<PgQuery> events()
+    // With `zonedAndClock`, also a timestamptz and a time column.
+    std::unique_ptr<PgQuery> events(bool zonedAndClock = false)
     {
         auto q = std::make_unique<PgQuery>("dsEvents");
         q->setConnection(connection.get());
-        q->setSQL({"select name, day, at from events order by name"});
+        q->setSQL({zonedAndClock ? "select name, day, at, zoned, clock from events order by name"
+                                 : "select name, day, at from events order by name"});
         q->addField({"name", DataType::WideMemo});
         q->addField({"day", DataType::Date});
         q->addField({"at", DataType::DateTime});
+        if (zonedAndClock) {
+            q->addField({"zoned", DataType::DateTime});
+            q->addField({"clock", DataType::Time});
+        }
         q->open();
         return q;
     }
@@ -346,6 +364,89 @@ private slots:
         q->fieldByName("day").setValue(QDate(-44, 3, 15));
         q->post();
         QCOMPARE(sandbox::query(db, "select day::text from events"), QList<QStringList>({{"0044-03-15 BC"}}));
+    }
+
+    // Dates, date-times and times are held as the server holds them: to the microsecond, at
+    // either infinity, 24:00:00, an instant with a time zone read in the program's zone
+    // whatever the session's (Tokyo's here). A row holding them is found again after every
+    // post.
+    void rowsWithExactMomentsCanBeEditedAndDeleted_data()
+    {
+        QTest::addColumn<QByteArray>("zone");  // the program's
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QString>("zoned");
+        QTest::addColumn<QString>("clock");
+        QTest::newRow("microseconds") << QByteArray("UTC") << "2025-01-31" << "2025-01-31 10:20:30.123456"
+                                      << "2025-01-31 10:20:30.654321+00" << "10:20:30.000001";
+        QTest::newRow("last microsecond of a day") << QByteArray("UTC") << "1999-12-31" << "1999-12-31 23:59:59.999999"
+                                                   << "1969-07-20 20:17:40.000001+00" << "23:59:59.999999";
+        QTest::newRow("microseconds before year 1") << QByteArray("UTC") << "0044-03-15 BC" << "0044-03-15 12:30:00.000001 BC"
+                                                    << "0001-12-31 23:59:59.999999+00 BC" << "00:00:00";
+        QTest::newRow("program in Bucharest, summer") << QByteArray("Europe/Bucharest") << "2025-07-01"
+                                                            << "2025-07-01 00:00:00.5" << "2025-06-30 22:59:59.000007+00"
+                                                            << "00:00:00.000001";
+        QTest::newRow("program in New York, winter") << QByteArray("America/New_York") << "2025-01-01"
+                                                          << "2025-01-01 00:00:00.000001" << "2025-01-01 04:59:59.999999+00"
+                                                          << "12:00:00.5";
+        QTest::newRow("minus infinity") << QByteArray("UTC") << "-infinity" << "-infinity" << "-infinity" << "00:00:00.123456";
+        QTest::newRow("infinity") << QByteArray("Europe/Bucharest") << "infinity" << "infinity" << "infinity" << "24:00:00";
+    }
+
+    void rowsWithExactMomentsCanBeEditedAndDeleted()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, day);
+        QFETCH(QString, at);
+        QFETCH(QString, zoned);
+        QFETCH(QString, clock);
+        const std::optional<QByteArray> zoneBefore = qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
+        qputenv("TZ", zone);
+        const auto restoreZone = qScopeGuard([&] { zoneBefore ? qputenv("TZ", *zoneBefore) : qunsetenv("TZ"); });
+        execute(*connection, "set time zone 'Asia/Tokyo'");
+        sandbox::execute(db, "create table events (name text, day date, at timestamp, zoned timestamptz, clock time)");
+        sandbox::execute(db, "insert into events values ('a', $1, $2, $3, $4), ('b', $1, $2, $3, $4)", {day, at, zoned, clock});
+        const auto named = [&](const QString& name) {
+            return sandbox::query(db, "select count(*) from events where name = $1 and day = $2 and at = $3 and zoned = $4"
+                                      " and clock = $5", {name, day, at, zoned, clock}).first().first();
+        };
+        auto q = events(true);
+        q->fieldByName("name").setValue("renamed");
+        QCOMPARE(postError(*q), QString());
+        QCOMPARE(named("renamed"), "1");
+        // Found again by the values the server returned.
+        q->fieldByName("name").setValue("again");
+        QCOMPARE(postError(*q), QString());
+        QCOMPARE(named("again"), "1");
+        // Held exactly: written back as a new row, they are the same values.
+        q->setRecNo(1);
+        QVariantList held;
+        for (const char* field : {"day", "at", "zoned", "clock"})
+            held << q->fieldByName(field).value();
+        q->insert();
+        q->fieldByName("name").setValue("copy");
+        for (int f = 0; f < held.size(); ++f)
+            q->field(f + 1).setValue(held[f]);
+        QCOMPARE(postError(*q), QString());
+        QCOMPARE(named("copy"), "1");
+        QCOMPARE(deleteError(*q, {0, 2}), QString());  // "again" and "b", the copy standing between them
+        QCOMPARE(sandbox::query(db, "select name from events order by name"), QList<QStringList>({{"copy"}}));
+    }
+
+    // A value the server gives a new row (now(), to the microsecond) is held as it gave it.
+    void aRowWithNowForDefaultsCanBeEditedAndDeleted()
+    {
+        sandbox::execute(db, "create table events (name text, day date default now(), at timestamp default now(),"
+                             " zoned timestamptz default clock_timestamp(), clock time default localtime)");
+        auto q = events(true);
+        q->insert();
+        q->fieldByName("name").setValue("new");
+        QCOMPARE(postError(*q), QString());
+        q->fieldByName("name").setValue("renamed");
+        QCOMPARE(postError(*q), QString());
+        QCOMPARE(sandbox::query(db, "select name from events"), QList<QStringList>({{"renamed"}}));
+        QCOMPARE(deleteError(*q, {0}), QString());
+        QCOMPARE(sandbox::query(db, "select count(*) from events").first().first(), "0");
     }
 
     // The server would read a typed "-0044" as another year than Qt does: typed years start at 1.

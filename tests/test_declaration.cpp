@@ -5,6 +5,7 @@
 #include "grid/GridTableView.h"
 #include "support/Sandbox.h"
 #include "support/SignedInForms.h"
+#include "widgets/Appearance.h"
 #include "widgets/ClickableLabel.h"
 #include "widgets/MonthPicker.h"
 
@@ -192,6 +193,17 @@ private slots:
         QVERIFY(fIntrastat->LabelPathSave->shownText().contains(u'…'));
         QTest::mouseClick(fIntrastat->LabelPathSave, Qt::LeftButton);
         QCOMPARE(forms->opened, QStringList{path});
+    }
+
+    // The section headings keep the caption text colour whatever colour the form's text takes.
+    void sectionHeadingsTakeTheCaptionTextColour()
+    {
+        QPalette red = fIntrastat->palette();
+        red.setColor(QPalette::WindowText, Qt::red);
+        fIntrastat->setPalette(red);
+        QCOMPARE(fIntrastat->Label6->palette().color(QPalette::WindowText), QColor(Qt::red));
+        for (QLabel* heading : {fIntrastat->Label1, fIntrastat->Label2})
+            QCOMPARE(heading->palette().color(QPalette::WindowText), captionTextColor());
     }
 
     // Saving over an earlier declaration keeps its mode; a link stays and its file is rewritten.

@@ -125,6 +125,39 @@ class GridEditingTest : public QObject {
 
     QToolButton* navigatorButton(NavigatorButton which) { return grid->navigator()->button(which); }
 
+    // Each display row as its first cell reads: a group row's caption, a data row's name.
+    QStringList shown()
+    {
+        QStringList rows;
+        for (int r = 0; r < view()->model()->rowCount(); ++r)
+            rows << cell(r, Name).data().toString();
+        return rows;
+    }
+
+    QString focused() { return view()->currentIndex().siblingAtColumn(Name).data().toString(); }
+
+    // A new row started with Insert on `row`, its name and unit typed, left in editing.
+    void insertBefore(int row, const QString& name, const QString& unit)
+    {
+        view()->setCurrentIndex(cell(row, Name));
+        QTest::keyClick(view(), Qt::Key_Insert);
+        QTest::keyClick(view(), name.front().toLatin1());  // typing opens the editor
+        const auto editor = [this] { return view()->gridDelegate()->openEditor(); };
+        QTest::keyClicks(editor(), name.mid(1));
+        QTest::keyClick(editor(), Qt::Key_Tab);
+        QTest::keyClick(editor(), Qt::Key_Tab);
+        QTest::keyClicks(editor(), unit);
+        QTest::keyClick(editor(), Qt::Key_Enter);
+    }
+
+    // Five rows grouped by unit: buc (two Bolts), kg (Nut), m (Rope), z (Tape).
+    void openGroupedByUnit()
+    {
+        sandbox::execute(db, "insert into items values ('Rope', 2, 'm', false), ('Tape', 1, 'z', true)");
+        openGrid(false);
+        view()->setGroupColumns({Unit});
+    }
+
 private slots:
     void initTestCase()
     {
@@ -302,28 +335,47 @@ private slots:
         }
     }
 
+    // The question comes first: declined, nothing is posted or deleted and the row stays
+    // in editing; confirmed, the row in editing is posted, and nothing is deleted when that fails.
     void deletingOtherRowsFirstPostsTheRowInEditing_data()
     {
         QTest::addColumn<QString>("editing");
+        QTest::addColumn<bool>("confirmed");
         QTest::addColumn<QStringList>("questions");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QStringList>("rows");  // the table afterwards
         QTest::addColumn<QStringList>("held");  // the query's rows afterwards, in its order
-        QTest::newRow("an edited row left out") << "edited" << QStringList{"Delete 2 records?"} << QString()
-                                                << QStringList{"Nut||kg|true"} << QStringList{"Nut"};
-        QTest::newRow("a new row left out, in a filtered list") << "inserted" << QStringList{"Delete 2 records?"} << QString()
-                                                                << QStringList{"Nut||kg|", "Washer||buc|"} << QStringList{"Washer", "Nut"};
-        QTest::newRow("an untouched new row left out") << "untouched" << QStringList{"Delete 3 records?"} << QString()
-                                                       << QStringList() << QStringList();
-        QTest::newRow("an edited row that cannot be posted") << "refused" << QStringList() << "changed or deleted by another user"
+        QTest::addColumn<int>("state");         // the query's afterwards
+        const QStringList untouched{"Bolt|0.1|buc|true", "Bolt|0.1|buc|true", "Nut||kg|"};
+        const int browse = int(PgQuery::State::Browse);
+        QTest::newRow("an edited row left out") << "edited" << true << QStringList{"Delete 2 records?"} << QString()
+                                                << QStringList{"Nut||kg|true"} << QStringList{"Nut"} << browse;
+        QTest::newRow("an edited row left out, declined") << "edited" << false << QStringList{"Delete 2 records?"} << QString()
+                                                          << untouched << QStringList{"Bolt", "Bolt", "Nut"} << int(PgQuery::State::Edit);
+        QTest::newRow("a new row left out, in a filtered list") << "inserted" << true << QStringList{"Delete 2 records?"} << QString()
+                                                                << QStringList{"Nut||kg|", "Washer||buc|"} << QStringList{"Washer", "Nut"}
+                                                                << browse;
+        QTest::newRow("a new row left out, declined") << "inserted" << false << QStringList{"Delete 2 records?"} << QString()
+                                                      << untouched << QStringList{"Bolt", "Washer", "Bolt", "Nut"}
+                                                      << int(PgQuery::State::Insert);
+        QTest::newRow("an untouched new row left out") << "untouched" << true << QStringList{"Delete 3 records?"} << QString()
+                                                       << QStringList() << QStringList() << browse;
+        QTest::newRow("an edited row that cannot be posted") << "refused" << true << QStringList{"Delete 2 records?"}
+                                                             << "changed or deleted by another user"
                                                              << QStringList{"Bolt|0.1|buc|true", "Bolt|0.1|buc|true", "Nut|9|kg|"}
-                                                             << QStringList{"Bolt", "Bolt", "Nut"};
+                                                             << QStringList{"Bolt", "Bolt", "Nut"} << int(PgQuery::State::Edit);
+        QTest::newRow("an edited row that cannot be posted, declined") << "refused" << false << QStringList{"Delete 2 records?"}
+                                                                       << QString()
+                                                                       << QStringList{"Bolt|0.1|buc|true", "Bolt|0.1|buc|true", "Nut|9|kg|"}
+                                                                       << QStringList{"Bolt", "Bolt", "Nut"} << int(PgQuery::State::Edit);
     }
 
     void deletingOtherRowsFirstPostsTheRowInEditing()
     {
         QFETCH(QString, editing);
         QFETCH(QString, error);
+        QFETCH(bool, confirmed);
+        answer = confirmed;
         openGrid(false);
         int kept = 2;
         if (editing == "inserted") {
@@ -362,14 +414,167 @@ private slots:
             QVERIFY2(errors.first().contains(error), qPrintable(errors.first()));
         QTEST(table(), "rows");
         QTEST(heldNames(), "held");
-        QCOMPARE(query->state(), error.isEmpty() ? PgQuery::State::Browse : PgQuery::State::Edit);
+        QTEST(int(query->state()), "state");
         if (editing == "untouched")
             return;
-        // The row that was in editing is still the current one, shown as it is stored.
+        // The row that was in editing is still the current one, and in editing while it is.
         const QString keptName = editing == "inserted" ? "Washer" : "Nut";
         QCOMPARE(query->value(query->recNo(), Name).toString(), keptName);
         QCOMPARE(view()->currentIndex().data().toString(), keptName);
         QCOMPARE(view()->controller()->dataRowCount(), heldNames().size() - (editing == "inserted" ? 1 : 0));
+        const auto indicator = query->state() == PgQuery::State::Insert ? GridTableView::RowIndicator::Inserting
+                             : query->state() == PgQuery::State::Edit   ? GridTableView::RowIndicator::Editing
+                                                                        : GridTableView::RowIndicator::Focused;
+        QCOMPARE(view()->indicatorOf(view()->currentIndex().row()), indicator);
+    }
+
+    // Captions come from the stored values: a row in editing, new or changed, moves into
+    // its group, and the captions count it, once it is posted.
+    void groupCaptionsFollowPostedRowsOnly_data()
+    {
+        QTest::addColumn<QString>("editing");
+        QTest::addColumn<QString>("info");  // the navigator's, on the row in editing
+        QTest::addColumn<QStringList>("whileEditing");
+        QTest::addColumn<QStringList>("posted");
+        QTest::newRow("a new row") << "Axe in m before Nut" << "Record 3 of 6"
+                                   << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: kg (1 row)", "Axe", "Nut",
+                                                  "unit: m (1 row)", "Rope", "unit: z (1 row)", "Tape"}
+                                   << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: kg (1 row)", "Nut",
+                                                  "unit: m (2 rows)", "Axe", "Rope", "unit: z (1 row)", "Tape"};
+        QTest::newRow("a row moved to another group") << "Nut to m" << "Record 3 of 5"
+                                                      << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: kg (1 row)", "Nut",
+                                                                     "unit: m (1 row)", "Rope", "unit: z (1 row)", "Tape"}
+                                                      << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: m (2 rows)", "Nut",
+                                                                     "Rope", "unit: z (1 row)", "Tape"};
+        QTest::newRow("a group's first row to a new group") << "Bolt to zz" << "Record 1 of 5"
+                                                            << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: kg (1 row)",
+                                                                           "Nut", "unit: m (1 row)", "Rope", "unit: z (1 row)", "Tape"}
+                                                            << QStringList{"unit: buc (1 row)", "Bolt", "unit: kg (1 row)", "Nut",
+                                                                           "unit: m (1 row)", "Rope", "unit: z (1 row)", "Tape",
+                                                                           "unit: zz (1 row)", "Bolt"};
+    }
+
+    void groupCaptionsFollowPostedRowsOnly()
+    {
+        QFETCH(QString, editing);
+        openGroupedByUnit();
+        controller()->expandAll();
+        if (editing.startsWith("Axe")) {
+            insertBefore(int(shown().indexOf("Nut")), "Axe", "m");
+        } else {
+            const QStringList words = editing.split(' ');
+            QLineEdit* editor = typeInto(int(shown().indexOf(words.first())), Unit, words.last());
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_Enter);
+        }
+        QVERIFY(query->state() != PgQuery::State::Browse);
+        QTEST(grid->navigator()->infoText(), "info");
+        QTEST(shown(), "whileEditing");
+        navigatorButton(NavigatorButton::Post)->click();
+        QCOMPARE(errors, QStringList());
+        QTEST(shown(), "posted");
+    }
+
+    // A press on a group, or a key onto one, that first posts a row whose new values move
+    // the groups acts on the group that was pressed, found by its values, and on nothing
+    // when the post took it away; the focus ends on no row the user did not pick. Groups
+    // buc and kg start open: buc (2 rows), Bolt, Bolt, kg (1 row), Nut, m (1 row), z (1 row).
+    void aPressOnAGroupActsOnItAfterThePost_data()
+    {
+        QTest::addColumn<int>("edited");  // display row whose unit becomes zz
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("focus");
+        const QStringList mOpened{"unit: buc (1 row)", "Bolt", "unit: kg (1 row)", "Nut", "unit: m (1 row)", "Rope",
+                                  "unit: z (1 row)", "unit: zz (1 row)"};
+        QTest::newRow("the button of a group the post moves up") << 2 << "button" << 5 << mOpened << "unit: m (1 row)";
+        QTest::newRow("a double click on a group the post moves up") << 2 << "double click" << 5 << mOpened << "unit: m (1 row)";
+        QTest::newRow("Down onto a group the post moves up")
+            << 4 << "down" << 5
+            << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: m (1 row)", "unit: z (1 row)", "unit: zz (1 row)"}
+            << "unit: m (1 row)";
+        QTest::newRow("a click on a row the post moves up")
+            << 1 << "click" << 4
+            << QStringList{"unit: buc (1 row)", "Bolt", "unit: kg (1 row)", "Nut", "unit: m (1 row)", "unit: z (1 row)",
+                           "unit: zz (1 row)"}
+            << "Nut";
+        QTest::newRow("the button of a group the post takes away")
+            << 4 << "button" << 3
+            << QStringList{"unit: buc (2 rows)", "Bolt", "Bolt", "unit: m (1 row)", "unit: z (1 row)", "unit: zz (1 row)"}
+            << "unit: zz (1 row)";
+    }
+
+    void aPressOnAGroupActsOnItAfterThePost()
+    {
+        QFETCH(int, edited);
+        QFETCH(QString, press);
+        QFETCH(int, pressed);
+        openGroupedByUnit();
+        view()->setGroupExpanded(1, true);
+        view()->setGroupExpanded(0, true);
+        QCOMPARE(shown(), QStringList({"unit: buc (2 rows)", "Bolt", "Bolt", "unit: kg (1 row)", "Nut", "unit: m (1 row)", "unit: z (1 row)"}));
+        QLineEdit* editor = typeInto(edited, Unit, "zz");
+        QVERIFY(editor);
+        const QPoint onRow = view()->visualRect(cell(pressed, Weight)).center();
+        if (press == "button") {
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->gridDelegate()->expandButtonRect(pressed).center());
+        } else if (press == "double click") {
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, onRow);
+            QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, onRow);
+        } else if (press == "click") {
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, onRow);
+        } else {
+            QTest::keyClick(editor, Qt::Key_Down);
+        }
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(query->state(), PgQuery::State::Browse);
+        QVERIFY2(table().join(' ').contains("|zz|"), qPrintable(table().join(' ')));
+        QTEST(shown(), "rows");
+        QTEST(focused(), "focus");
+        QVERIFY(!view()->gridDelegate()->openEditor());
+    }
+
+    // Until it is posted, a row in editing stays where it stands, though its values would
+    // sort it elsewhere or fail the filter; once posted it takes its place, or leaves.
+    void aRowInEditingKeepsItsPlaceUntilPosted_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("editing");
+        QTest::addColumn<QStringList>("whileEditing");
+        QTest::addColumn<QStringList>("posted");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("sorted, an edited row") << "sorted" << "edited" << QStringList{"Zinc", "Bolt", "Nut"}
+                                               << QStringList{"Bolt", "Nut", "Zinc"} << "Zinc";
+        QTest::newRow("sorted, a new row") << "sorted" << "inserted" << QStringList{"Bolt", "Zinc", "Bolt", "Nut"}
+                                           << QStringList{"Bolt", "Bolt", "Nut", "Zinc"} << "Zinc";
+        QTest::newRow("filtered, an edited row") << "filtered" << "edited" << QStringList{"Zinc", "Bolt"}
+                                                 << QStringList{"Bolt"} << "Bolt";
+        QTest::newRow("filtered, a new row") << "filtered" << "inserted" << QStringList{"Bolt", "Zinc", "Bolt"}
+                                             << QStringList{"Bolt", "Bolt"} << "Bolt";
+    }
+
+    void aRowInEditingKeepsItsPlaceUntilPosted()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, editing);
+        openGrid(false);
+        if (view == "sorted")
+            this->view()->toggleSort(Name, Qt::NoModifier);
+        else
+            this->view()->setFilterText(Name, "Bo");
+        if (editing == "inserted") {
+            insertBefore(1, "Zinc", "kg");
+        } else {
+            QLineEdit* editor = typeInto(0, Name, "Zinc");
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_Enter);
+        }
+        QTEST(shown(), "whileEditing");
+        navigatorButton(NavigatorButton::Post)->click();
+        QCOMPARE(errors, QStringList());
+        QTEST(shown(), "posted");
+        QTEST(focused(), "focus");
     }
 
     void spaceTogglesACheckBoxAndTheRowPostsOnLeaving()
@@ -589,6 +794,9 @@ private slots:
         QTest::newRow("en_US comma") << "en_US" << "1,500" << "";
         QTest::newRow("C point") << "C" << "1.500" << "1.5";
         QTest::newRow("C comma") << "C" << "1,500" << "";
+        QTest::newRow("C inf") << "C" << "inf" << "";
+        QTest::newRow("ro_RO NaN") << "ro_RO" << "NaN" << "";
+        QTest::newRow("en_US minus infinity") << "en_US" << "-INF" << "";
     }
 
     void typedNumbersReadTheDecimalPointOnly()

@@ -54,6 +54,27 @@ class GridFilterTest : public QObject {
         return -1;
     }
 
+    // The labels of the rows of `table` (label, word, in id order) that the filter `typed`
+    // shows on its word, under the default locale.
+    QStringList filteredWords(const QString& table, const QString& typed)
+    {
+        PgQuery words("dsWords");
+        words.setConnection(connection.get());
+        words.setSQL({"select label, word from " + table + " order by id"});
+        words.addField({"label", DataType::WideMemo});
+        words.addField({"word", DataType::WideMemo});
+        GridViewController view;
+        view.setDataSet(&words);
+        view.addColumn({"viewlabel", "label", QString(), 0});
+        view.addColumn({"viewword", "word", QString(), 0});
+        words.open();
+        view.setFilterText(1, typed);
+        QStringList rows;
+        for (int r = 0; r < view.rowCount(); ++r)
+            rows << view.displayText(view.row(r).dataRow, 0);
+        return rows;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -161,21 +182,68 @@ private slots:
     void lettersBeyondAsciiFoldBothWays()
     {
         QFETCH(QString, typed);
-        sandbox::execute(db, "create table if not exists ro_words as select * from"
+        sandbox::execute(db, "create table if not exists ro_words as select word as label, word, id from"
                              " unnest(array['Ștergător', 'ștampilă', 'Țară', 'ÎNGHEȚATĂ', 'sare']) with ordinality as w(word, id)");
-        PgQuery words("dsWords");
-        words.setConnection(connection.get());
-        words.setSQL({"select word from ro_words order by id"});
-        words.addField({"word", DataType::WideMemo});
-        GridViewController view;
-        view.setDataSet(&words);
-        view.addColumn({"viewword", "word", QString(), 0});
-        words.open();
-        view.setFilterText(0, typed);
-        QStringList rows;
-        for (int r = 0; r < view.rowCount(); ++r)
-            rows << view.displayText(view.row(r).dataRow, 0);
-        QTEST(rows, "rows");
+        QTEST(filteredWords("ro_words", typed), "rows");
+    }
+
+    // The filter finds what the order of the language takes as the same text: a letter
+    // composed or as a base and its combining mark, Romanian s and t with a comma below
+    // or a cedilla, the Turkish dotted and dotless i; "_" takes a letter with its marks,
+    // and "\" makes a wildcard literal.
+    void textFoldsAsTheOrderCompares_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList both{"Ș comma", "Ş cedilla", "Ş decomposed"};
+        QTest::newRow("ro_RO comma finds cedilla") << "ro_RO" << "ș" << both;
+        QTest::newRow("ro_RO cedilla finds comma") << "ro_RO" << "ş" << both;
+        QTest::newRow("ro_RO capital cedilla") << "ro_RO" << "Ş" << both;
+        QTest::newRow("ro_RO t with cedilla") << "ro_RO" << "ţară" << QStringList{"Ț comma", "Ţ cedilla"};
+        QTest::newRow("ro_RO cedilla in a pattern") << "ro_RO" << "ş%" << both;
+        QTest::newRow("en_US tells them apart") << "en_US" << "ş" << QStringList{"Ş cedilla", "Ş decomposed"};
+        QTest::newRow("composed finds decomposed") << "ro_RO" << "é" << QStringList{"é composed", "é decomposed"};
+        QTest::newRow("decomposed finds composed") << "ro_RO" << "cafe\u0301" << QStringList{"é composed", "é decomposed"};
+        QTest::newRow("marks in either order") << "ro_RO" << "ậ" << QStringList{"ậ marks"};
+        QTest::newRow("base letter is another letter") << "ro_RO" << "cafe" << QStringList{"e"};
+        QTest::newRow("_ takes a letter with its mark") << "ro_RO" << "caf_" << QStringList{"é composed", "é decomposed", "e"};
+        QTest::newRow("_ takes a letter with its marks, composed or not") << "ro_RO" << "_" << QStringList{"ậ marks", "x tilde"};
+        QTest::newRow("a letter stops before no mark") << "ro_RO" << "x" << QStringList{};
+        QTest::newRow("tr_TR dotless i") << "tr_TR" << "ı" << QStringList{"I capital", "ı dotless"};
+        QTest::newRow("tr_TR capital I") << "tr_TR" << "I" << QStringList{"I capital", "ı dotless"};
+        QTest::newRow("tr_TR dotted i") << "tr_TR" << "i" << QStringList{"İ capital", "i dotted", "5%"};
+        QTest::newRow("tr_TR capital dotted İ") << "tr_TR" << "İ" << QStringList{"İ capital", "i dotted", "5%"};
+        QTest::newRow("az_AZ capital I") << "az_AZ" << "I" << QStringList{"I capital", "ı dotless"};
+        QTest::newRow("en_US i") << "en_US" << "i" << QStringList{"I capital", "i dotted", "5%"};
+        QTest::newRow("en_US capital dotted İ") << "en_US" << "İ" << QStringList{"İ capital"};
+        QTest::newRow("% unescaped: starts with 5") << "en_US" << "5%" << QStringList{"5 kg"};
+        QTest::newRow("% escaped: plain text anywhere") << "en_US" << "5\\%" << QStringList{"5%"};
+        QTest::newRow("% escaped in a pattern") << "en_US" << "%5\\%" << QStringList{"5%"};
+        QTest::newRow("_ unescaped") << "en_US" << "a_b" << QStringList{"a_b", "a-b"};
+        QTest::newRow("_ escaped") << "en_US" << "a\\_b" << QStringList{"a_b"};
+        QTest::newRow("_ escaped in a pattern") << "en_US" << "%\\_%" << QStringList{"a_b"};
+        QTest::newRow("backslash escaped") << "en_US" << "k\\\\s" << QStringList{"back\\slash"};
+        QTest::newRow("backslash before a letter stays") << "en_US" << "k\\s" << QStringList{"back\\slash"};
+        QTest::newRow("a NUL matches nothing") << "en_US" << QString("b") + QChar(0) + "a" << QStringList{};
+    }
+
+    void textFoldsAsTheOrderCompares()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        static const QList<QPair<QString, QString>> words{
+            {"Ș comma", "Ștergător"}, {"Ş cedilla", "Ştergător"}, {"Ş decomposed", "S\u0327tergător"}, {"Ț comma", "ȚARĂ"},
+            {"Ţ cedilla", "ŢARĂ"}, {"ậ marks", "a\u0302\u0323"},
+            {"é composed", "Café"}, {"é decomposed", "Cafe\u0301"}, {"e", "cafe"}, {"x tilde", "x\u0303"},
+            {"I capital", "IRMAK"}, {"ı dotless", "ırmak"}, {"İ capital", "İSTANBUL"}, {"i dotted", "istanbul"},
+            {"5%", "Vin 5%"}, {"5 kg", "5 kg"}, {"a_b", "a_b"}, {"a-b", "a-b"}, {"back\\slash", "back\\slash"}};
+        sandbox::execute(db, "drop table if exists fold_words");
+        sandbox::execute(db, "create table fold_words (id int, label text, word text)");
+        for (int i = 0; i < words.size(); ++i)
+            sandbox::execute(db, "insert into fold_words values ($1, $2, $3)", {QString::number(i), words[i].first, words[i].second});
+        QLocale::setDefault(QLocale(locale));
+        QTEST(filteredWords("fold_words", typed), "rows");
     }
 
     void eachKeystrokeNarrowsAndWideningRestores()
@@ -220,6 +288,8 @@ private slots:
         QTest::newRow("every number") << "qty" << ">-1" << names();
         QTest::newRow("every date") << "day" << ">=01.01.0001" << names();
         QTest::newRow("not a number matches nothing") << "qty" << "abc" << QStringList{};
+        QTest::newRow("infinity is no number") << "qty" << "<inf" << QStringList{};
+        QTest::newRow("NaN is no number") << "qty" << "<>NaN" << QStringList{};
     }
 
     void numbersAndDatesCompare()

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 // Sorting and grouping a grid view: nulls first, NaN below every number, letter case
 // neither orders nor splits groups, equal values keep the dataset's order; group rows
 // show the column, the value and the row count, start collapsed and expand one by one,
@@ -33,6 +35,27 @@ class GridOrderTest : public QObject {
     int displayRowOfGroup(const QString& text)
     {
         return int(shown().indexOf(text));
+    }
+
+    // The display rows (group rows' texts, words) of a view over the words of `table`, in
+    // id order, under `locale`, once `arrange` has sorted or grouped it.
+    QStringList wordRows(const QString& table, const QString& locale, const std::function<void(GridViewController&)>& arrange)
+    {
+        QLocale::setDefault(QLocale(locale));
+        PgQuery words("dsWords");
+        words.setConnection(connection.get());
+        words.setSQL({"select word from " + table + " order by id"});
+        words.addField({"word", DataType::WideMemo});
+        GridViewController view;
+        view.setDataSet(&words);
+        view.addColumn({"viewword", "word", QString(), 0});
+        words.open();
+        arrange(view);
+        QStringList rows;
+        for (int r = 0; r < view.rowCount(); ++r)
+            rows << (view.row(r).isGroup ? view.groupRowText(r) : view.displayText(view.row(r).dataRow, 0));
+        QLocale::setDefault(QLocale::c());
+        return rows;
     }
 
 private slots:
@@ -184,24 +207,35 @@ private slots:
         sandbox::execute(db, "create table if not exists words as select * from unnest(array['Zmeura', 'Ștergător', 'Sare', 'Tei',"
                              " 'Ardei', 'țelină', 'Înghețată', 'Iaurt', 'Ață', 'SARE', 'tei', 'Acadea', 'Ăla', 'Mac', 'Măr', 'Mâine'])"
                              " with ordinality as w(word, id)");
-        QLocale::setDefault(QLocale(locale));
-        PgQuery words("dsWords");
-        words.setConnection(connection.get());
-        words.setSQL({"select word from words order by id"});
-        words.addField({"word", DataType::WideMemo});
-        GridViewController view;
-        view.setDataSet(&words);
-        view.addColumn({"viewword", "word", QString(), 0});
-        words.open();
-        if (group)
-            view.setGroupColumns({0});
-        else
-            view.setSort(0, Qt::SortOrder(order));
-        QStringList rows;
-        for (int r = 0; r < view.rowCount(); ++r)
-            rows << (view.row(r).isGroup ? view.groupRowText(r) : view.displayText(view.row(r).dataRow, 0));
-        QLocale::setDefault(QLocale::c());
-        QTEST(rows, "rows");
+        QTEST(wordRows("words", locale,
+                       [&](GridViewController& view) {
+                           if (group)
+                               view.setGroupColumns({0});
+                           else
+                               view.setSort(0, Qt::SortOrder(order));
+                       }),
+              "rows");
+    }
+
+    // Words that differ only by an accent are two groups; a letter composed or as a base
+    // and its combining marks (in any order that means the same) is one, and so, in
+    // Romanian only, are the s and t with a comma below or a cedilla.
+    void accentsSplitGroupsAndSpellingsDoNot_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("Romanian") << "ro_RO" << QStringList{"word: ậ (2 rows)", "word: Cafe (2 rows)", "word: Café (2 rows)", "word: Șa (2 rows)",
+                                          "word: Ţară (2 rows)"};
+        QTest::newRow("English") << "en_US" << QStringList{"word: ậ (2 rows)", "word: Cafe (2 rows)", "word: Café (2 rows)", "word: Şa (1 row)",
+                                                           "word: Șa (1 row)", "word: Ţară (1 row)", "word: Țară (1 row)"};
+    }
+
+    void accentsSplitGroupsAndSpellingsDoNot()
+    {
+        QFETCH(QString, locale);
+        sandbox::execute(db, "create table if not exists accents as select * from unnest(array['Cafe', 'Café', 'CAFE',"
+                             " 'cafe' || U&'\\0301', 'Șa', 'Şa', 'Ţară', 'Țară', 'ậ', 'a' || U&'\\0302\\0323']) with ordinality as w(word, id)");
+        QTEST(wordRows("accents", locale, [](GridViewController& view) { view.setGroupColumns({0}); }), "groups");
     }
 
     // Thousands of Romanian words in upper, lower and mixed case take the radix path;
@@ -248,7 +282,7 @@ private slots:
     void groupsStartCollapsedAndExpandOneByOne()
     {
         controller->setGroupColumns({Category});
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
         const GridViewController::Row group = controller->row(1);
         QVERIFY(group.isGroup);
         QCOMPARE(group.groupColumn, int(Category));
@@ -258,17 +292,41 @@ private slots:
         QCOMPARE(controller->displayRowOf(3), -1);  // inside a collapsed group
 
         controller->setExpanded(displayRowOfGroup("cat: B (3 rows)"), true);
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "0", "2", "6", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "0", "2", "6", "cat: C (1 row)"}));
         QCOMPARE(controller->row(3).level, 1);
         QCOMPARE(controller->displayRowOf(2), 4);
 
         controller->setExpanded(displayRowOfGroup("cat: B (3 rows)"), false);
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "cat: B (3 rows)", "cat: C (1 row)"}));
 
         controller->expandAll();
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "5", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "0", "2",
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "5", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "0", "2",
                                        "6", "cat: C (1 row)", "4"}));
         QCOMPARE(controller->dataRowCount(), 8);
+    }
+
+    // A null value and an empty text are two groups, and their captions say which is which.
+    void captionsTellNullFromEmptyText_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("text") << int(Name) << QStringList{"name: (no value) (1 row)", "name: (empty text) (1 row)",
+                                                          "name: Cherry (1 row)", "name: pear (1 row)"};
+        QTest::newRow("short text") << int(Category) << QStringList{"cat: (no value) (1 row)", "cat: (empty text) (1 row)",
+                                                                    "cat: A (1 row)", "cat: C (1 row)"};
+        QTest::newRow("date") << int(Day) << QStringList{"day: (no value) (1 row)", "day: 1 Jan 2025 (2 rows)",
+                                                         "day: 31 Dec 9999 (1 row)"};
+    }
+
+    void captionsTellNullFromEmptyText()
+    {
+        QFETCH(int, column);
+        query->close();
+        query->setSQL({"select id, name, cat, qty, day from goods where id in (4, 5, 7)",
+                       "union all select 8, '', '', 0, null order by id"});
+        query->open();
+        controller->setGroupColumns({column});
+        QTEST(shown(), "captions");
     }
 
     void groupsNestAndSortInside()
@@ -276,7 +334,7 @@ private slots:
         controller->setSort(Quantity, Qt::DescendingOrder);
         controller->setGroupColumns({Category, Day});
         controller->setExpanded(displayRowOfGroup("cat: A (3 rows)"), true);
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "day: 1 Jan 0001 (1 row)", "day: 1 Jan 2025 (2 rows)",
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "day: 1 Jan 0001 (1 row)", "day: 1 Jan 2025 (2 rows)",
                                        "cat: b (3 rows)", "cat: C (1 row)"}));  // the value as the group's first row has it
         QCOMPARE(controller->row(3).level, 1);
         controller->setExpanded(displayRowOfGroup("day: 1 Jan 2025 (2 rows)"), true);
@@ -293,7 +351,7 @@ private slots:
         QCOMPARE(controller->dataRowCount(), 3);
         QCOMPARE(controller->dataRowNumber(3), 1);
         controller->setFilterText(Name, QString());
-        QCOMPARE(shown(), QStringList({"cat: (empty) (1 row)", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "cat: C (1 row)"}));
+        QCOMPARE(shown(), QStringList({"cat: (no value) (1 row)", "cat: A (3 rows)", "1", "3", "7", "cat: B (3 rows)", "cat: C (1 row)"}));
     }
 
     void movingAColumnTakesItsSortGroupAndFilterAlong()

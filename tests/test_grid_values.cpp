@@ -1,7 +1,9 @@
+#include "app/MessageBox.h"
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
 #include "grid/GridDelegate.h"
 #include "grid/GridModel.h"
+#include "grid/GridValueText.h"
 #include "support/Connections.h"
 #include "support/Sandbox.h"
 
@@ -9,10 +11,14 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cfloat>
+#include <cmath>
+
 // How a grid shows values: floats in the locale's general format with up to 15
 // significant digits, dates in the locale's short date, nulls of every kind as nothing,
-// NaN and infinities, the first and the last year, and a text of 100,000 characters,
-// which is also edited in place.
+// NaN and infinities, the first and the last year, infinite dates, times to the
+// microsecond, and a text of 100,000 characters, which is also edited in place; every
+// number shown reads back, in any locale.
 class GridValuesTest : public QObject {
     Q_OBJECT
 
@@ -28,9 +34,62 @@ class GridValuesTest : public QObject {
 
     static QString longText() { return QString(99999, QLatin1Char('w')) + QStringLiteral("\u0103"); }
 
+    struct ShownNumber {
+        const char* name;
+        double real;
+        qint64 integer;
+    };
+    // Row 0 is where the editor goes to post the row it leaves.
+    static constexpr ShownNumber kShownNumbers[] = {
+        {"first row", 0, 0},
+        {"negative", -1234.5, -42},
+        {"exponent", 1.23456789012346e17, 9223372036854775807},
+        {"negative exponent", -6.02214076e-23, -9223372036854775807 - 1},
+        {"subnormal", 2.2250738585072e-310, 7},
+        {"smallest subnormal", 5e-324, -7},
+        {"largest double", DBL_MAX, 1000000},
+        {"next below the largest", 1.7976931348623155e308, 1000001},
+        {"lowest double", -DBL_MAX, -1000000},
+    };
+
+    void openShownNumbers()
+    {
+        sandbox::execute(db, "drop table if exists shown");
+        sandbox::execute(db, "create table shown (id int, f double precision, n bigint)");
+        for (int id = 0; id < int(std::size(kShownNumbers)); ++id) {
+            sandbox::execute(db, "insert into shown values ($1, $2, $3)",
+                             {QString::number(id), QString::number(kShownNumbers[id].real, 'g', 17), QString::number(kShownNumbers[id].integer)});
+        }
+        grid.reset();
+        query = std::make_unique<PgQuery>("dsShown");
+        query->setConnection(connection.get());
+        query->setSQL({"select id, f, n from shown order by id"});
+        query->addField({"id", DataType::Integer});
+        query->addField({"f", DataType::Float});
+        query->addField({"n", DataType::LargeInt});
+        grid = std::make_unique<DataGrid>();
+        grid->view()->setDataSet(query.get());
+        for (const char* field : {"id", "f", "n"})
+            grid->view()->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        grid->resize(800, 400);
+        grid->show();
+        QApplication::setActiveWindow(grid.get());
+        query->open();
+    }
+
+    // The ids of the rows shown, in display order.
+    QList<int> shownIds()
+    {
+        QList<int> ids;
+        for (int r = 0; r < controller()->rowCount(); ++r)
+            ids << controller()->value(controller()->row(r).dataRow, 0).toInt();
+        return ids;
+    }
+
 private slots:
     void initTestCase()
     {
+        messagebox::setHandlers({[](const QString&, const QString& text) { QFAIL(qPrintable(text)); }, {}});
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
         db = sandbox::createCompanyDatabase();
         connection = sandboxConnection(db);
@@ -42,6 +101,8 @@ private slots:
         sandbox::execute(db, "insert into vals (id, t, b, i, f) values (5, 'ab', true, -42, 0.1 + 0.2), (6, '', false, 0, 1234567.891),"
                              " (7, null, null, null, 1e-20), (8, null, null, null, 123456789012345678)");
         sandbox::execute(db, "insert into vals (id, m) values (9, $1)", {longText()});
+        sandbox::execute(db, "insert into vals (id, d, ts) values (10, '-infinity', 'infinity'),"
+                             " (11, null, '2025-05-12 10:20:30.123456'), (12, null, '2025-05-12 10:20:30.5')");
     }
 
     void init()
@@ -71,6 +132,7 @@ private slots:
     {
         grid.reset();
         query.reset();
+        QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
     }
 
     void valuesAsShown_data()
@@ -89,6 +151,8 @@ private slots:
         QTest::newRow("year 9999") << 3 << int(Day) << "31.12.9999";
         QTest::newRow("date and time in year 1") << 2 << int(Moment) << "01.01.0001 00:00";
         QTest::newRow("last minute of year 9999") << 3 << int(Moment) << "31.12.9999 23:59";
+        QTest::newRow("date at minus infinity") << 10 << int(Day) << "-infinity";
+        QTest::newRow("date and time at infinity") << 10 << int(Moment) << "infinity";
         QTest::newRow("integer") << 5 << int(Number) << "-42";
         QTest::newRow("text") << 5 << int(Text) << "ab";
         QTest::newRow("empty text") << 6 << int(Text) << "";
@@ -102,6 +166,82 @@ private slots:
         QTEST(cell(id, column).data(Qt::DisplayRole).toString(), "text");
     }
 
+    // Whatever the grid shows for a number reads back as a number that shows the same:
+    // typed into the filter row, which then keeps the rows that show that text, and typed
+    // into the cell's editor and posted. The editor's own text reads back exactly.
+    void shownNumbersReadBack_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("id");
+        for (const char* locale : {"ro_RO", "en_US", "de_DE", "sv_SE", "he_IL", "ar_EG", "fa_IR"}) {
+            for (int id = 1; id < int(std::size(kShownNumbers)); ++id)
+                QTest::addRow("%s %s", locale, kShownNumbers[id].name) << QString(locale) << id;
+        }
+    }
+
+    void shownNumbersReadBack()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, id);
+        QLocale::setDefault(QLocale(locale));
+        openShownNumbers();
+        GridTableView* view = grid->view();
+        for (const auto& [column, field] : {std::pair(1, "f"), std::pair(2, "n")}) {
+            const QString shown = controller()->displayText(id, column);
+            QList<int> showingIt;
+            for (int row = 0; row < controller()->rowCount(); ++row) {
+                if (controller()->displayText(row, column) == shown)
+                    showingIt << row;
+            }
+            controller()->setFilterText(column, shown);
+            QCOMPARE(shownIds(), showingIt);
+            controller()->setFilterText(column, QString());
+
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(id, column));
+            QTest::keyClick(view, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(view->gridDelegate()->openEditor());
+            QVERIFY(editor);
+            const std::optional<QVariant> edited = gridtext::parseValue(editor->text(), controller()->columnStorage(column));
+            QVERIFY2(edited, qPrintable(editor->text()));
+            QCOMPARE(edited->toString(), controller()->value(id, column).toString());
+
+            editor->setText(shown);
+            QTest::keyClick(editor, Qt::Key_Up);
+            QCOMPARE(query->state(), PgQuery::State::Browse);
+            const QString stored = sandbox::query(db, QStringLiteral("select %1 from shown where id = %2").arg(field).arg(id)).first().first();
+            const QVariant storedValue = column == 1 ? QVariant(stored.toDouble()) : QVariant(stored.toLongLong());
+            QCOMPARE(gridtext::display(storedValue), shown);
+        }
+    }
+
+    // The same for every locale Qt has, through the grid's own text of each number.
+    void shownNumbersReadBackInEveryLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+            QTest::addRow("%s", qPrintable(locale.name())) << locale;
+    }
+
+    void shownNumbersReadBackInEveryLocale()
+    {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        for (const ShownNumber& number : kShownNumbers) {
+            for (const QVariant& value : {QVariant(number.real), QVariant(number.integer)}) {
+                const StorageClass storage = value.typeId() == QMetaType::Double ? StorageClass::Float : StorageClass::Integer;
+                const QString shown = gridtext::display(value);
+                const std::optional<QVariant> read = gridtext::parseValue(shown, storage);
+                QVERIFY2(read, qPrintable(shown));
+                QCOMPARE(gridtext::display(*read), shown);
+                const QString edited = gridtext::forEditing(value);
+                const std::optional<QVariant> exact = gridtext::parseValue(edited, storage);
+                QVERIFY2(exact, qPrintable(edited));
+                QCOMPARE(exact->toString(), value.toString());
+            }
+        }
+    }
+
     void nullsOfEveryKindShowAsNothing()
     {
         for (int column = Text; column <= Moment; ++column) {
@@ -112,6 +252,42 @@ private slots:
         QCOMPARE(cell(5, Flag).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(cell(6, Flag).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         grid->grab();  // painting every kind, nulls included, must not crash
+    }
+
+    // An editor shows every digit of the time and the server's words for the infinities,
+    // and what is typed there is written as typed.
+    void timesAreEditedWhole_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("microseconds") << 11 << int(Moment) << "12.05.2025 10:20:30.123456" << "13.05.2025 08:00:00,000042"
+                                      << "2025-05-13 08:00:00.000042";
+        QTest::newRow("milliseconds") << 12 << int(Moment) << "12.05.2025 10:20:30.500" << "-Infinity" << "-infinity";
+        QTest::newRow("date and time at infinity") << 10 << int(Moment) << "infinity" << "01.01.2000 00:00:00.000001"
+                                                   << "2000-01-01 00:00:00.000001";
+        QTest::newRow("date at minus infinity") << 10 << int(Day) << "-infinity" << "infinity" << "infinity";
+    }
+
+    void timesAreEditedWhole()
+    {
+        QFETCH(int, id);
+        QFETCH(int, column);
+        GridTableView* view = grid->view();
+        view->setFocus();
+        view->setCurrentIndex(cell(id, column));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(view->gridDelegate()->openEditor());
+        QVERIFY(editor);
+        QTEST(editor->text(), "shown");
+        editor->selectAll();
+        QFETCH(QString, typed);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Up);
+        const QString stored = sandbox::query(db, QString("select %1::text from vals where id = %2").arg(column == Day ? "d" : "ts").arg(id)).first().first();
+        QTEST(stored, "stored");
     }
 
     void aLongTextIsShownAndEditedWhole()

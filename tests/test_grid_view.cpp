@@ -351,6 +351,34 @@ private slots:
         QTEST(row < 0 ? model->headerData(column, Qt::Horizontal, role) : model->index(row, column).data(role), "answer");
     }
 
+    // A group row that has the focus keeps it when the rows change around it, wherever
+    // that moves it, rather than leaving it to whatever row takes its place.
+    void aFocusedGroupRowKeepsTheFocus_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a filter keystroke that takes rows above it") << "filter";
+        QTest::newRow("a sort that moves it up") << "sort";
+    }
+
+    void aFocusedGroupRowKeepsTheFocus()
+    {
+        QFETCH(QString, change);
+        openGrid(fullOptions());
+        view()->setGroupColumns({Fresh});
+        view()->toggleSort(Fresh, {});
+        view()->toggleSort(Fresh, {});  // descending
+        view()->setGroupExpanded(0, true);
+        QCOMPARE(names(), QStringList({"fresh: True (3 rows)", "Pear", "Melon", "Lemon", "fresh: False (1 row)", "fresh: (no value) (1 row)"}));
+        view()->setCurrentIndex(view()->model()->index(4, Price));
+        if (change == "filter")
+            QTest::keyClick(header()->filterEditor(Name), Qt::Key_A);
+        else
+            view()->toggleSort(Fresh, {});
+        QVERIFY(names().indexOf("fresh: False (1 row)") != 4);
+        QCOMPARE(view()->currentIndex().siblingAtColumn(Name).data().toString(), "fresh: False (1 row)");
+        QCOMPARE(view()->currentIndex().column(), int(Price));
+    }
+
     void theNavigatorMovesAndCounts()
     {
         openGrid(fullOptions());

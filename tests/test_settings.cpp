@@ -101,8 +101,19 @@ private slots:
         QCOMPARE(settings(), QList<QStringList>({{"Ion", deletedPhone == "1" ? "0722 111 222" : "1", QString()}}));
     }
 
+    // Declined, nothing changes: the row in editing is not posted and stays in editing.
+    void deletingOtherRowsPostsTheRowInEditing_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("confirmed") << true << QList<QStringList>{{"Ana", "0722", QString()}};
+        QTest::newRow("declined") << false << QList<QStringList>{{"Ana", "2", QString()}, {"Dan", "3", QString()}, {"Ion", "1", QString()}};
+    }
+
     void deletingOtherRowsPostsTheRowInEditing()
     {
+        QFETCH(bool, confirmed);
+        forms->confirmAnswer = confirmed;
         sandbox::execute(db, "delete from config_intrastat");
         sandbox::execute(db, "insert into config_intrastat (last_name, phone) values ('Ion', '1'), ('Ana', '2'), ('Dan', '3')");
         showSettings();
@@ -116,8 +127,10 @@ private slots:
         grid->key(Qt::Key_Delete);
         QCOMPARE(forms->questions, QStringList{"Delete 2 records?"});
         QCOMPARE(forms->messages, QStringList());
-        QCOMPARE(settings(), QList<QStringList>({{"Ana", "0722", QString()}}));
+        QTEST(settings(), "rows");
         QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->fieldByName("last_name").asString(), "Ana");
+        QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->fieldByName("phone").asString(), "0722");
+        QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->state(), confirmed ? PgQuery::State::Browse : PgQuery::State::Edit);
     }
 
     void lineBreaksAndRefusedCodes()

@@ -1,5 +1,6 @@
 #include "app/Exception.h"
 #include "storage/SafeFileWriter.h"
+#include "support/FileSizeLimit.h"
 #include "support/Unprivileged.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <clocale>
+#include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +37,7 @@ QByteArray readText(const QString& path)
 class TestStorageSafeFile : public QObject {
     Q_OBJECT
     QTemporaryDir folder_;
+    QTemporaryDir cache_;  // the user's cache folder
 
     QStringList folderEntries() const { return QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
 
@@ -42,6 +46,9 @@ private slots:
     {
         QVERIFY(folder_.isValid());
         std::setlocale(LC_MESSAGES, "C");
+        std::signal(SIGXFSZ, SIG_IGN);  // as the application does: writes beyond a size limit fail
+        QVERIFY(cache_.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_.path()));
         QVERIFY(QDir(folder_.path()).mkpath("a-folder.xml"));
         writeText(folder_.filePath("regular"), "x");
         QVERIFY(QDir(folder_.path()).mkpath("locked"));
@@ -197,7 +204,7 @@ private slots:
         QTemporaryDir closed;
         const QString target = closed.filePath("VykPelur.json");
         writeText(target, "earlier settings, longer than the new");
-        const AsUnprivileged user({closed.path(), target});
+        const AsUnprivileged user({closed.path(), target, cache_.path()});
         QVERIFY(QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::ExeOwner));
         const auto reopen = qScopeGuard([&] { QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
         if (byName)
@@ -206,6 +213,7 @@ private slots:
             writeFileSafely(target, [](QIODevice& device) { device.write("new"); });
         QCOMPARE(readText(target), QByteArray("new"));
         QCOMPARE(QDir(closed.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"VykPelur.json"});
+        QCOMPARE(QDir(cache_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 
         // A file that cannot be written there gives the usual message.
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner));
@@ -215,6 +223,55 @@ private slots:
         } catch (const Exception& e) {
             QCOMPARE(e.message(), "Cannot create file \"" + target + "\". Permission denied");
         }
+    }
+
+    // A file size limit that the content outgrows: the earlier file stays whole and the
+    // message names the reason. Where the folder takes no new file, the limit is known
+    // before the target is opened; by name, the writer sets it after making the content
+    // in the cache folder (a writer by name reports its own write errors).
+    void aFileSizeLimitKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("through a device") << false << false;
+        QTest::newRow("through a device, in place") << false << true;
+        QTest::newRow("by name, in place") << true << true;
+    }
+    void aFileSizeLimitKeepsTheEarlierFile()
+    {
+        QFETCH(bool, byName);
+        QFETCH(bool, inPlace);
+        QTemporaryDir closed;
+        const QString target = closed.filePath("Intrastat.xml");
+        writeText(target, "earlier declaration");
+        const QByteArray content(5000, 'x');
+        std::optional<AsUnprivileged> user;
+        if (inPlace) {
+            user.emplace(QStringList{closed.path(), target, cache_.path()});
+            QVERIFY(QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const auto reopen = qScopeGuard([&] { QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        QString message;
+        try {
+            std::optional<FileSizeLimit> limit;
+            if (byName) {
+                writeFileSafelyByName(target, [&](const QString& path) {
+                    writeText(path, content);
+                    limit.emplace(2000);
+                });
+            } else {
+                limit.emplace(2000);
+                writeFileSafely(target, [&](QIODevice& device) { device.write(content); });
+            }
+            QFAIL("no error");
+        } catch (const Exception& e) {
+            message = e.message();
+        }
+        user.reset();
+        QCOMPARE(message, "Cannot write file \"" + target + "\". File too large");
+        QCOMPARE(readText(target), QByteArray("earlier declaration"));
+        QCOMPARE(QDir(closed.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Intrastat.xml"});
+        QCOMPARE(QDir(cache_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // The temporary name must not outgrow what the file system takes.

@@ -3,19 +3,25 @@
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
 #include "support/Connections.h"
+#include "app/MessageBox.h"
 #include "support/FileSizeLimit.h"
+#include "support/GridDriver.h"
 #include "support/Sandbox.h"
 #include "support/Unprivileged.h"
 #include "workbook/GridWorkbookExport.h"
 #include "workbook/GridWorkbookWriter.h"
+#include "workbook/SheetRowFile.h"
+#include "workbook/WorkbookPackageCheck.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QCursor>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +30,8 @@
 #include <memory>
 #include <optional>
 #include <unistd.h>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -98,6 +106,14 @@ void writeContent(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
+QString exported(const QString& fileName, DataGrid& grid)
+{
+    const std::optional<QString> written = exportGridToWorkbook(fileName, grid);
+    if (!written)
+        QTest::qFail("the grid did not let go of its row", __FILE__, __LINE__);
+    return written.value_or(QString());
+}
+
 QString exportError(const QString& fileName, DataGrid& grid)
 {
     try {
@@ -106,6 +122,104 @@ QString exportError(const QString& fileName, DataGrid& grid)
         return e.message();
     }
     return QString();
+}
+
+// Reads a workbook with Python's own zip and XML readers: every member must unpack and
+// parse; prints the sheet's row count.
+const char* const kWholeCheck = R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+book = zipfile.ZipFile(sys.argv[1])
+if book.testzip() is not None: sys.exit("bad member")
+trees = {name: ET.fromstring(book.read(name)) for name in book.namelist()}
+sheet = trees["xl/worksheets/sheet1.xml"]
+print(sum(1 for _ in sheet.iter("{http://schemas.openxmlformats.org/spreadsheetml/2006/main}row")))
+)";
+
+// The sheet's row count when another reader finds every member whole; -1 otherwise.
+int wholeWorkbookRows(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kWholeCheck), path});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0)
+        return -1;
+    return python.readAllStandardOutput().trimmed().toInt();
+}
+
+// Files in `folder` that this process holds open, deleted ones too.
+QStringList descriptorsInto(const QString& folder)
+{
+    QStringList held;
+    for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget("/proc/self/fd/" + fd);
+        if (target.startsWith(folder + "/"))
+            held << target;
+    }
+    return held;
+}
+
+// Tests that need small file systems of their own run again in a user and mount namespace
+// of their own, where they mount a tmpfs; BALVISTO_MOUNT_NAMESPACE is set there.
+bool inMountNamespace()
+{
+    return qEnvironmentVariableIsSet("BALVISTO_MOUNT_NAMESPACE");
+}
+
+struct NamespaceRun {
+    bool refused = false;  // the machine refuses user namespaces
+    bool skipped = false;
+    bool passed = false;
+    QString output;
+};
+
+// Runs the test function, or one row of it, in a new process inside the namespace.
+NamespaceRun rerunInMountNamespace(const char* function, const char* dataTag)
+{
+    const QString testCase = QString::fromLatin1(function) + (dataTag ? ":" + QString::fromUtf8(dataTag) : QString());
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("BALVISTO_MOUNT_NAMESPACE", "1");
+    run.setProcessEnvironment(environment);
+    run.start("unshare", {"--user", "--map-root-user", "--mount", "sh", "-c", "echo unshared && exec \"$0\" \"$1\"",
+                          QCoreApplication::applicationFilePath(), testCase});
+    NamespaceRun result;
+    result.passed = run.waitForFinished(300000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    result.output = QString::fromLocal8Bit(run.readAll());
+    result.refused = !result.output.startsWith("unshared");
+    result.skipped = result.output.contains("SKIP   :");
+    return result;
+}
+
+#define RUN_IN_MOUNT_NAMESPACE(function)                                                                  \
+    if (!inMountNamespace()) {                                                                            \
+        const NamespaceRun run = rerunInMountNamespace(function, QTest::currentDataTag());              \
+        if (run.refused)                                                                                  \
+            QSKIP(qPrintable("the machine refuses a mount namespace of our own: " + run.output));       \
+        if (run.skipped)                                                                                  \
+            QSKIP(qPrintable(run.output));                                                                \
+        QVERIFY2(run.passed, qPrintable(run.output));                                                     \
+        return;                                                                                           \
+    }
+
+// A tmpfs of `options` on `folder`, inside the mount namespace.
+bool mountTmpfs(const QString& folder, const QString& options)
+{
+    return QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", folder}) == 0;
+}
+
+bool unmount(const QString& folder)
+{
+    return QProcess::execute("umount", {folder}) == 0;
+}
+
+// Fills the folder with empty files until it takes no new one.
+void useUpFileEntries(const QString& folder)
+{
+    for (int n = 0;; ++n) {
+        QFile filler(folder + "/entry" + QString::number(n));
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+    }
 }
 
 }  // namespace
@@ -120,6 +234,7 @@ class WorkbookExportTest : public QObject {
     QTemporaryDir folder;
     std::vector<std::unique_ptr<PgQuery>> queries;
 
+    QTemporaryDir cache;  // the user's cache folder
     QString path(const QString& name) const { return folder.filePath(name); }
     QStringList folderEntries() const
     {
@@ -162,10 +277,30 @@ class WorkbookExportTest : public QObject {
         return grid;
     }
 
+    // Lines like an arrival's: texts, numbers and incompressible codes.
+    std::unique_ptr<DataGrid> lineGrid(int rows)
+    {
+        const QStringList fields{"n", "name", "code", "quantity", "check", "ratio", "country"};
+        PgQuery& q = openQuery({"select n, 'Articol ' || n as name, md5(n::text) as code, n * 1.5 as quantity,"
+                                " md5((n + 1)::text) as check, (n % 97)::float8 / 7 as ratio, 'RO'::text as country"
+                                " from generate_series(1, :pLastId) n"},
+                               {{"n", DataType::Integer}, {"name", DataType::WideMemo}, {"code", DataType::WideMemo},
+                                {"quantity", DataType::Float}, {"check", DataType::WideMemo}, {"ratio", DataType::Float},
+                                {"country", DataType::WideMemo}},
+                               true, rows);
+        auto grid = std::make_unique<DataGrid>();
+        grid->view()->setDataSet(&q);
+        for (const QString& field : fields)
+            grid->view()->addColumn({"col" + field, field, field, 0});
+        return grid;
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(folder.isValid());
+        QVERIFY(cache.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
         std::setlocale(LC_MESSAGES, "C");
         std::signal(SIGXFSZ, SIG_IGN);  // as the application does: writes beyond a size limit fail
         db = sandbox::createCompanyDatabase();
@@ -197,8 +332,8 @@ private slots:
                              " (2, '=1+2', -0.1, -7, '1900-03-01', '1900-01-01 06:00', '23:59:59.999', false, -9007199254740992),"
                              " (3, 'Țară în Ελλάδα 😀\n second line ', 'NaN', 0, '1899-12-31', '2100-02-28 00:00', '00:00', null,"
                              "  9007199254740993),"
-                             " (4, '', 'Infinity', null, null, null, null, null, null),"
-                             " (5, null, '-Infinity', null, null, null, null, null, null),"
+                             " (4, '', 'Infinity', null, 'infinity', 'infinity', null, null, null),"
+                             " (5, null, '-Infinity', null, '-infinity', '-infinity', null, null, null),"
                              " (6, E'tab\\there, bell\\x07, _x0041_ and _x00_', null, null, null, null, null, null, null)");
         PgQuery& q = openQuery({"select label, amount, price, day, stamp, at, ok, code from typed order by id"},
                                {{"label", DataType::WideMemo}, {"amount", DataType::Float}, {"price", DataType::Float},
@@ -211,7 +346,7 @@ private slots:
             grid.view()->addColumn({"col" + field, field, field == "label" ? "Label" : "", field == "amount" ? 120 : 0});
         grid.show();
 
-        const QString written = exportGridToWorkbook(path("typed.xlsx"), grid);
+        const QString written = exported(path("typed.xlsx"), grid);
         QCOMPARE(written, path("typed.xlsx"));
         const Workbook book = readWorkbook(written);
         const GridViewController& view = *grid.view()->controller();
@@ -229,8 +364,9 @@ private slots:
         QCOMPARE(book.rows.value(3), QStringList({QString::fromUtf8("text:Țară în Ελλάδα 😀\n second line "), shown(2, 1),
                                                   "number:0", shown(2, 3), "date:2100-02-28T00:00:00", "time:00:00:00",
                                                   "", shown(2, 7)}));
-        QCOMPARE(book.rows.value(4), QStringList({"", shown(3, 1)}));  // an empty text is no cell
-        QCOMPARE(book.rows.value(5), QStringList({"", shown(4, 1)}));
+        // An empty text is no cell; an infinite date is no day.
+        QCOMPARE(book.rows.value(4), QStringList({"", shown(3, 1), "", "text:infinity", "text:infinity"}));
+        QCOMPARE(book.rows.value(5), QStringList({"", shown(4, 1), "", "text:-infinity", "text:-infinity"}));
         QCOMPARE(book.rows.value(6), QStringList{"text:tab\there, bell\x07, _x0041_ and _x00_"});
         QCOMPARE(book.rows.size(), 7);
         QCOMPARE(book.widths, (QMap<QString, int>{{"B", 120}}));
@@ -265,7 +401,7 @@ private slots:
             QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
         }
 
-        const Workbook book = readWorkbook(exportGridToWorkbook(path("fruit.xlsx"), *grid));
+        const Workbook book = readWorkbook(exported(path("fruit.xlsx"), *grid));
         QStringList written;
         for (const QStringList& cells : book.rows.mid(1))
             written << cells.join('|').remove("text:").remove("number:");
@@ -283,7 +419,7 @@ private slots:
         view->setGroupExpanded(0, true);
         QVERIFY(controller.rowCount() < 8);
 
-        const Workbook book = readWorkbook(exportGridToWorkbook(path("grouped.xlsx"), *grid));
+        const Workbook book = readWorkbook(exported(path("grouped.xlsx"), *grid));
         QStringList onScreen;
         for (int i = 0; i < controller.rowCount(); ++i) {
             const GridViewController::Row row = controller.row(i);
@@ -299,24 +435,56 @@ private slots:
         QCOMPARE(book.rows.value(2), QStringList({"text:Banana", "text:berry", "number:0.12"}));
     }
 
-    void rowInEditingIsWrittenWithItsEditedValues()
+    // A value still in its editor is posted before the export expands the view; when the
+    // server refuses it, nothing is written, the error is shown once and the value stays.
+    void aValueInItsEditorIsPostedFirst_data()
     {
-        PgQuery& q = openQuery({"select id, name, weight from fruit order by id"},
-                               {{"id", DataType::Integer}, {"name", DataType::WideString, 20}, {"weight", DataType::Float}},
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << "7" << true;
+        QTest::newRow("refused") << "-7" << false;
+    }
+
+    void aValueInItsEditorIsPostedFirst()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        sandbox::execute(db, "drop table if exists stock");
+        sandbox::execute(db, "create table stock (id int primary key, name text, weight float8 check (weight >= 0))");
+        sandbox::execute(db, "insert into stock values (1, 'Apple', 0.2), (2, 'Banana', 0.12)");
+        PgQuery& q = openQuery({"select id, name, weight from stock order by id"},
+                               {{"id", DataType::Integer}, {"name", DataType::WideMemo}, {"weight", DataType::Float}},
                                false);
         DataGrid grid;
         grid.view()->setDataSet(&q);
-        grid.view()->addColumn({"colName", "name", "", 0});
-        grid.view()->addColumn({"colWeight", "weight", "", 0});
-        q.setRecNo(1);
-        q.edit();
-        q.fieldByName("name").setValue("Plantain");
-        q.fieldByName("weight").setValue(QVariant());
+        grid.view()->addColumn({"colName", "name", "Name", 0});
+        grid.view()->addColumn({"colWeight", "weight", "Weight", 0});
+        grid.view()->setGroupColumns({});
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(GridDriver(&grid).type(1, 1, typed));
+        QStringList messages;
+        const messagebox::Handlers previous =
+            messagebox::setHandlers({[&](const QString&, const QString& text) { messages << text; }, {}});
+        const auto restore = qScopeGuard([&] { messagebox::setHandlers(previous); });
 
-        const Workbook book = readWorkbook(exportGridToWorkbook(path("editing.xlsx"), grid));
-        QCOMPARE(book.rows.value(2), QStringList({"text:Plantain"}));
-        QCOMPARE(book.rows.value(3), QStringList({"text:Cherry", "number:0.01"}));
-        q.cancel();
+        const std::optional<QString> written = exportGridToWorkbook(path("stock.xlsx"), grid);
+        const QString stored = sandbox::query(db, "select weight::text from stock where id = 2").value(0).value(0);
+        if (accepted) {
+            QCOMPARE(messages, QStringList());
+            QCOMPARE(stored, typed);
+            QVERIFY(written);
+            QCOMPARE(readWorkbook(*written).rows.value(2), QStringList({"text:Banana", "number:" + typed}));
+        } else {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().contains("stock_weight_check"), qPrintable(messages.first()));
+            QCOMPARE(stored, "0.12");
+            QVERIFY(!written);
+            QCOMPARE(folderEntries(), QStringList());
+            QCOMPARE(q.state(), PgQuery::State::Edit);
+            QCOMPARE(q.fieldByName("weight").value().toDouble(), typed.toDouble());
+            q.cancel();
+        }
     }
 
     void writesUnderTheNameWithTheExtension_data()
@@ -338,7 +506,7 @@ private slots:
         QFETCH(QString, sheet);
         writeContent(path(written), "an earlier file");
         auto grid = fruitGrid();
-        QCOMPARE(exportGridToWorkbook(path(confirmed), *grid), path(written));
+        QCOMPARE(exported(path(confirmed), *grid), path(written));
         QCOMPARE(folderEntries(), QStringList{written});
         const Workbook book = readWorkbook(path(written));
         QCOMPARE(book.sheets, QStringList{sheet});
@@ -420,31 +588,14 @@ private slots:
     }
 
     // $TMPDIR on a full tmpfs, while the workbook goes to a folder with room: the export
-    // writes the whole workbook. The small tmpfs is mounted in a mount namespace of its own,
-    // where this test runs again (BALVISTO_FULL_TMPDIR names its folder there).
+    // writes the whole workbook.
     void aFullTemporaryFolderDoesNotMatter()
     {
-        const QByteArray fullFolder = qgetenv("BALVISTO_FULL_TMPDIR");
-        if (fullFolder.isEmpty()) {
-            QTemporaryDir small;
-            QProcess run;
-            run.setProcessChannelMode(QProcess::MergedChannels);
-            run.setProcessEnvironment([&] {
-                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-                environment.insert("BALVISTO_FULL_TMPDIR", small.path());
-                return environment;
-            }());
-            run.start("unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
-                                  "mount -t tmpfs -o size=64k tmpfs \"$BALVISTO_FULL_TMPDIR\" && echo mounted && exec \"$0\" \"$1\"",
-                                  QCoreApplication::applicationFilePath(), "aFullTemporaryFolderDoesNotMatter"});
-            QVERIFY(run.waitForFinished(300000));
-            const QString output = QString::fromLocal8Bit(run.readAll());
-            if (!output.startsWith("mounted"))
-                QSKIP(qPrintable("the machine refuses a small tmpfs in a mount namespace of our own: " + output));
-            QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(output));
-            return;
-        }
-        QFile filler(QFile::decodeName(fullFolder) + "/filler");
+        RUN_IN_MOUNT_NAMESPACE("aFullTemporaryFolderDoesNotMatter");
+        QTemporaryDir small;
+        if (!mountTmpfs(small.path(), "size=64k"))
+            QSKIP("the machine refuses a small tmpfs in a mount namespace of our own");
+        QFile filler(small.filePath("filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly));
         while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
         }
@@ -452,12 +603,67 @@ private slots:
         writeContent(path("fruit.xlsx"), "an earlier file");
         auto grid = fruitGrid();
         const QByteArray previous = qgetenv("TMPDIR");
-        qputenv("TMPDIR", fullFolder);
+        qputenv("TMPDIR", QFile::encodeName(small.path()));
         const QString error = exportError(path("fruit.xlsx"), *grid);
         previous.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", previous);
         QCOMPARE(error, QString());
         QCOMPARE(folderEntries(), QStringList{"fruit.xlsx"});
         QCOMPARE(readWorkbook(path("fruit.xlsx")).rows.value(5), QStringList({"text:Pear", "text:pome", "number:0.18"}));
+    }
+
+    // A folder that fills at any point of the export: the earlier workbook is kept byte for
+    // byte, or the new one is whole; an error is shown unless it is whole; afterwards no
+    // file in the folder is held open. Each row mounts a tmpfs of its size in a mount
+    // namespace of our own. "takes no new file": every file entry of the tmpfs used up, so
+    // the workbook is made in the cache folder and copied over the earlier one.
+    void aFillingFolderNeverGetsADamagedWorkbook_data()
+    {
+        QTest::addColumn<int>("folderKb");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("takesNoNewFile");
+        for (const int kb : {384, 512, 640})
+            QTest::addRow("2000 rows, %d KB", kb) << kb << 2000 << false;
+        for (const int mb : {4, 5, 6})
+            QTest::addRow("20000 rows, %d MB", mb) << mb * 1024 << 20000 << false;
+        for (const int mb : {10, 14, 16, 24})
+            QTest::addRow("20005 rows, %d MB", mb) << mb * 1024 << 20005 << false;
+        for (const int mb : {1, 10})
+            QTest::addRow("20005 rows, %d MB, takes no new file", mb) << mb * 1024 << 20005 << true;
+    }
+
+    void aFillingFolderNeverGetsADamagedWorkbook()
+    {
+        RUN_IN_MOUNT_NAMESPACE("aFillingFolderNeverGetsADamagedWorkbook");
+        QFETCH(int, folderKb);
+        QFETCH(int, rows);
+        QFETCH(bool, takesNoNewFile);
+        const QString earlier = exported(path("earlier.xlsx"), *fruitGrid());
+        const QByteArray earlierBytes = fileContent(earlier);
+        QTemporaryDir mountPoint;
+        const QString small = mountPoint.path();
+        // Few file entries, so that they are quickly used up.
+        QVERIFY(mountTmpfs(small, QStringLiteral("size=%1k,nr_inodes=%2").arg(folderKb).arg(takesNoNewFile ? 8 : 64)));
+        auto unmountAtEnd = qScopeGuard([&] { unmount(small); });
+        const QString target = small + "/Lines.xlsx";
+        writeContent(target, earlierBytes);
+        if (takesNoNewFile)
+            useUpFileEntries(small);
+        const QStringList entriesBefore = QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        const QString error = exportError(target, *lineGrid(rows));
+
+        if (error.isEmpty()) {
+            QCOMPARE(wholeWorkbookRows(target), rows + 1);
+        } else {
+            QVERIFY2(error.startsWith("Cannot write file \"" + target + "\". "), qPrintable(error));
+            QVERIFY2(!error.contains("Unknown error"), qPrintable(error));
+            QVERIFY(fileContent(target) == earlierBytes);
+        }
+        QCOMPARE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entriesBefore);
+        QCOMPARE(descriptorsInto(small), QStringList());
+        QCOMPARE(QDir(cache.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        unmountAtEnd.dismiss();
+        QVERIFY(unmount(small));
     }
 
     // A file size limit stands in for a full disk. libxlsxwriter builds the workbook's
@@ -470,8 +676,7 @@ private slots:
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("reason");
         QTest::newRow("the workbook outgrows it") << 5 << 2048 << "File too large";
-        QTest::newRow("only the temporary files outgrow it")
-            << 20000 << 262144 << "The workbook came out incomplete: the folder \"" + folder.path() + "\" may be full.";
+        QTest::newRow("only the temporary files outgrow it") << 20000 << 262144 << "File too large";
     }
 
     void runningOutOfRoomKeepsTheEarlierFile()
@@ -499,25 +704,108 @@ private slots:
         QCOMPARE(fileContent(path("room.xlsx")), "an earlier file");
     }
 
-    // A folder that takes no new file still lets a workbook in it be written over.
+    // A folder that takes no new file still lets a workbook in it be written over: the
+    // workbook is made in the cache folder and copied over the earlier one only when it
+    // fits the file size limit.
+    void aFolderThatTakesNoNewFileHasItsWorkbookRewritten_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("limit");  // 0: none
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no limit") << 2 << 0 << "";
+        QTest::newRow("a limit the workbook outgrows") << 20000 << 262144 << "File too large";
+    }
+
     void aFolderThatTakesNoNewFileHasItsWorkbookRewritten()
     {
+        QFETCH(int, rows);
+        QFETCH(int, limit);
+        QFETCH(QString, reason);
         QTemporaryDir closedFolder;
         const QString closed = closedFolder.path();
-        const QString target = closed + "/Fruit.xlsx";
+        const QString target = closed + "/Lines.xlsx";
         writeContent(target, "an earlier file");
-        auto grid = fruitGrid(2);
+        auto grid = lineGrid(rows);
         QString message;
         {
-            const AsUnprivileged user({closed, target});
+            const AsUnprivileged user({closed, target, cache.path()});
             QVERIFY(QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner));
+            const auto reopen = qScopeGuard([&] { QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+            std::optional<FileSizeLimit> fileSizeLimit;
+            if (limit > 0 && !fileSizeLimit.emplace(rlim_t(limit)).isSet())
+                QSKIP("the system refuses a file size limit");
             message = exportError(target, *grid);
-            QVERIFY(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
-        QCOMPARE(message, QString());
-        QCOMPARE(QDir(closed).entryList(QDir::Files | QDir::Hidden), QStringList{"Fruit.xlsx"});
-        const Workbook book = readWorkbook(target);
-        QCOMPARE(book.rows.value(2), QStringList({"text:Banana", "text:berry", "number:0.12"}));
+        QCOMPARE(QDir(closed).entryList(QDir::Files | QDir::Hidden), QStringList{"Lines.xlsx"});
+        QCOMPARE(QDir(cache.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        if (reason.isEmpty()) {
+            QCOMPARE(message, QString());
+            const auto md5 = [](const QByteArray& text) { return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex(); };
+            QCOMPARE(readWorkbook(target).rows.value(2),
+                     QStringList({"number:2", "text:Articol 2", "text:" + md5("2"), "number:3", "text:" + md5("3"),
+                                  "number:" + QString::number(2.0 / 7, 'g', QLocale::FloatingPointShortest), "text:RO"}));
+        } else {
+            QCOMPARE(message, "Cannot write file \"" + target + "\". " + reason);
+            QCOMPARE(fileContent(target), "an earlier file");
+        }
+    }
+
+    // The read-back check refuses a package with a hole anywhere, and every package that
+    // `unzip -t` refuses (fixtures made from a real workbook; see their README).
+    void theReadBackCheckRefusesDamagedPackages_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("whole") << "whole" << true;
+        QTest::newRow("rebuilt whole") << "rebuilt-whole" << true;
+        for (const char* damaged : {"shorter-than-recorded", "shorter-with-wrong-checksum", "local-name-differs",
+                                    "members-overlap", "member-listed-twice", "member-runs-into-next", "hole-in-rows",
+                                    "hole-in-styles"})
+            QTest::newRow(damaged) << damaged << false;
+    }
+
+    void theReadBackCheckRefusesDamagedPackages()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, sound);
+        const QString fixtures = qEnvironmentVariable("BALVISTO_SOURCE_DIR") + "/tests/fixtures/workbook-packages/";
+        const CountedElement rows{"xl/worksheets/sheet1.xml", "sheetData"};
+        const std::optional<quint64> wholeRows = countedWorkbookContent(fixtures + "whole.xlsx", rows);
+        QVERIFY(wholeRows);
+        QCOMPARE(isWholeWorkbookPackage(fixtures + fixture + ".xlsx", rows, *wholeRows), sound);
+    }
+
+    // The sheet's rows in the package are, byte for byte, what libxlsxwriter wrote to its
+    // row file: the count that the read-back check compares. Another version of the library
+    // that used the file otherwise would fail here.
+    void theRowFileHoldsTheSheetsRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("no row: an empty element") << 0;
+        QTest::newRow("one row") << 1;
+        QTest::newRow("rows beyond the file's buffer") << 3000;
+    }
+
+    void theRowFileHoldsTheSheetsRows()
+    {
+        QFETCH(int, rows);
+        const QByteArray out = QFile::encodeName(path("rows.xlsx"));
+        const QByteArray scratch = QFile::encodeName(folder.path());
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = const_cast<char*>(scratch.constData());
+        lxw_workbook* workbook = workbook_new_opt(out.constData(), &options);
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+        SheetRowFile rowFile(sheet);
+        for (int r = 0; r < rows; ++r) {
+            worksheet_write_number(sheet, lxw_row_t(r), 0, r, nullptr);
+            worksheet_write_string(sheet, lxw_row_t(r), 1, "a text with <, & and \"", nullptr);
+        }
+        const std::optional<quint64> written = rowFile.flushedBytes();
+        QCOMPARE(workbook_close(workbook), LXW_NO_ERROR);
+        QVERIFY(written);
+        QCOMPARE(*written > 0, rows > 0);
+        QCOMPARE(countedWorkbookContent(path("rows.xlsx"), {"xl/worksheets/sheet1.xml", "sheetData"}), written);
     }
 
     void textsThatFitACellAreWrittenWhole_data()
@@ -537,7 +825,7 @@ private slots:
         DataGrid grid;
         grid.view()->setDataSet(&q);
         grid.view()->addColumn({"colT", "t", "", 0});
-        const Workbook book = readWorkbook(exportGridToWorkbook(path("long.xlsx"), grid));
+        const Workbook book = readWorkbook(exported(path("long.xlsx"), grid));
         QCOMPARE(book.rows.value(1), QStringList{"text:" + text});
     }
 
@@ -563,7 +851,7 @@ private slots:
             // Loaded by now. glibc's newlocale, which the export calls, never frees its
             // copy of LOCPATH: a leak that leak detection would report.
             qunsetenv("LOCPATH");
-            written = exportGridToWorkbook(path("comma.xlsx"), *grid);
+            written = exported(path("comma.xlsx"), *grid);
         }
         const Workbook book = readWorkbook(written);
         QCOMPARE(book.rows.value(1), QStringList({"text:Apple", "text:pome", "number:0.2"}));

@@ -3,6 +3,7 @@
 #include "desktop/Folders.h"
 #include "desktop/SaveDialog.h"
 #include "desktop/ShellOpen.h"
+#include "grid/DataGrid.h"
 #include "workbook/GridWorkbookExport.h"
 
 #include <QLabel>
@@ -22,14 +23,19 @@ QString proposedExportName(const QString& prefix, QDate day)
 
 void ExportGridAndOpen(SaveDialog& dialog, DataGrid* grid, const QString& prefix, QLabel* pathLabel)
 {
+    // A value still in the grid's editor is posted first; when that fails the grid has said why.
+    if (!grid->view()->leaveRow())
+        return;
     dialog.Filter = QStringLiteral("*.xlsx");
     dialog.FileName = GetCommonAppDataFolder() + proposedExportName(prefix, QDate::currentDate());
     if (!dialog.execute())
         return;
     // The workbook's name may differ from the confirmed one (its extension becomes
     // ".xlsx"): open and show the file actually written.
-    const QString written = exportGridToWorkbook(dialog.FileName, *grid);
-    shellOpen(written);
+    const std::optional<QString> written = exportGridToWorkbook(dialog.FileName, *grid);
+    if (!written)
+        return;
+    shellOpen(*written);
     if (pathLabel)
-        pathLabel->setText(written);
+        pathLabel->setText(*written);
 }

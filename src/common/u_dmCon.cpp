@@ -158,6 +158,7 @@ void TdmCon::createUnusedComponents(const DeploymentSettings& deployment)
     o_gen_xml_efactura->setConnection(conVyk);
     o_gen_xml_efactura->setStoredProcName(QStringLiteral("o_gen_xml_efactura"));
     o_gen_xml_efactura->setSQL({"SELECT o_gen_xml_efactura(:pdatadoc, :ptipdoc, :pnrdoc)"});
+    o_gen_xml_efactura->setCommandStoredProcName(QStringLiteral("o_gen_xml_efactura:0"));
     o_gen_xml_efactura->addParam(QStringLiteral("pdatadoc"), DataType::Date);
     o_gen_xml_efactura->addParam(QStringLiteral("ptipdoc"), DataType::WideString);
     o_gen_xml_efactura->addParam(QStringLiteral("pnrdoc"), DataType::WideString);

@@ -84,8 +84,8 @@ void TfIntrastat::createControls()
     Label3 = label(QStringLiteral("Declaratia Intrastat"), makeFont(QStringLiteral("Segoe UI"), 16, FontStyle::Bold), this, QColor(Qt::blue));
     Label4 = label(QStringLiteral("Luna de raportare"), makeFont(QStringLiteral("Tahoma"), 11, FontStyle::Bold), this);
     const QFont heading = makeFont(QStringLiteral("Segoe UI"), 13, FontStyle::Bold);
-    Label1 = label(QStringLiteral("Prezentare informatii - detaliat"), heading, this);
-    Label2 = label(QStringLiteral("Prezentare informatii - centralizat"), heading, this);
+    Label1 = label(QStringLiteral("Prezentare informatii - detaliat"), heading, this, captionTextColor());
+    Label2 = label(QStringLiteral("Prezentare informatii - centralizat"), heading, this, captionTextColor());
     Label6 = label(QStringLiteral("Ultimul XML generat: "), font(), this);
     LabelPathSave = new ClickableLabel(this);
     LabelPathSave->setFont(makeFont(QStringLiteral("Segoe UI"), 12, FontStyle::Underline));
@@ -225,10 +225,7 @@ void TfIntrastat::cxButton2Click()
     QByteArray text("\xEF\xBB\xBF");
     for (dsXML->first(); !dsXML->eof(); dsXML->next())
         text += dsXMLo_gen_xml_intrastat->asString().toUtf8() + "\r\n";
-    writeFileSafely(SaveDialog1.FileName, [&](QIODevice& file) {
-        if (file.write(text) != text.size())
-            throw Exception(file.errorString());
-    });
+    writeFileSafely(SaveDialog1.FileName, [&](QIODevice& file) { file.write(text); });
     LabelPathSave->setText(SaveDialog1.FileName);
 }
 

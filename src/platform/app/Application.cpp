@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cxxabi.h>
+#include <dlfcn.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -41,10 +42,12 @@ void Application::destroyObjects()
     }
 }
 
-QString startupErrorText(const QString& className, const QString& module, const QString& message)
+QString startupErrorText(const QString& className, const QString& module, quintptr offset, const QString& message)
 {
-    return QStringLiteral("Exception %1 in module %2.\n%3%4\n")
-        .arg(className, module, message, message.endsWith(u'.') ? QString() : QStringLiteral("."));
+    const int digits = offset > 0xFFFFFFFFu ? 16 : 8;
+    const QString address = QStringLiteral("%1").arg(offset, digits, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("Exception %1 in module %2 at %3.\n%4%5\n")
+        .arg(className, module, address, message, message.endsWith(u'.') ? QString() : QStringLiteral("."));
 }
 
 namespace {
@@ -62,10 +65,17 @@ QString currentExceptionClassName()
     return name;
 }
 
-void showStartupError()
+// Shows the error being handled; call only inside a catch block. The code address named is
+// the catch site's (this function's caller), as an offset into the module that holds it.
+[[gnu::noinline]] void showStartupError()
 {
+    const void* caller = __builtin_extract_return_addr(__builtin_return_address(0));
+    Dl_info where{};
+    const bool found = dladdr(caller, &where) != 0 && where.dli_fname && *where.dli_fname;
+    const QString module = QFileInfo(found ? QString::fromLocal8Bit(where.dli_fname) : executablePath()).fileName();
+    const quintptr offset = found ? quintptr(caller) - quintptr(where.dli_fbase) : quintptr(caller);
     messagebox::showError(QStringLiteral("Application Error"),
-                          startupErrorText(currentExceptionClassName(), QFileInfo(executablePath()).fileName(),
+                          startupErrorText(currentExceptionClassName(), module, offset,
                                            exceptionMessage(std::current_exception())));
 }
 

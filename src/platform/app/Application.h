@@ -55,9 +55,10 @@ void createForm(T*& instance, Args&&... args)
 // and the result is 1.
 int runApplication(int& argc, char** argv, const std::vector<std::function<void()>>& creationSteps);
 
-// "Exception <class> in module <module>." line break, the message with a final "."
-// unless it has one, line break.
-QString startupErrorText(const QString& className, const QString& module, const QString& message);
+// "Exception <class> in module <module> at <offset>." line break, the message with a final
+// "." unless it has one, line break. The offset into the module is in upper-case hexadecimal,
+// 8 digits, or 16 where 8 do not hold it.
+QString startupErrorText(const QString& className, const QString& module, quintptr offset, const QString& message);
 
 template <typename T, typename... Args>
 void Application::createForm(T*& instance, Args&&... args)

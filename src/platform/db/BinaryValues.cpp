@@ -1,6 +1,5 @@
 #include "db/BinaryValues.h"
 
-#include <QDateTime>
 #include <QtEndian>
 
 #include <charconv>
@@ -14,9 +13,9 @@ enum : unsigned int {
     kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kNumeric = 1700,
 };
 
-// Days from 1899-12-30 to 2000-01-01, the server's epoch.
+// Days from 1899-12-30, where a time of day alone lies, to 2000-01-01, the server's epoch.
 constexpr qint64 kServerEpochDays = 36526;
-constexpr qint64 kMsecsPerDay = 86400000;
+constexpr qint64 kMicrosPerDay = 86400000000;
 
 template <typename T>
 T readBig(const char* data)
@@ -75,12 +74,13 @@ double readNumeric(const char* data, int length)
     return value;
 }
 
-qint64 msecsFromServerMicros(qint64 micros)
+Moment momentOfServerDate(qint32 days)
 {
-    qint64 msecs = micros / 1000;
-    if (micros % 1000 < 0)
-        --msecs;
-    return msecs + kServerEpochDays * kMsecsPerDay;
+    if (days == std::numeric_limits<qint32>::min())
+        return Moment::minusInfinity();
+    if (days == std::numeric_limits<qint32>::max())
+        return Moment::infinity();
+    return Moment::fromDays(days);
 }
 }  // namespace
 
@@ -111,28 +111,20 @@ void appendBinaryValue(ColumnStore& column, unsigned int typeOid, const char* da
     case StorageClass::Date:
     case StorageClass::DateTime:
         switch (typeOid) {
-        case kDate: {
-            const qint32 days = readBig<qint32>(data);
-            if (days == std::numeric_limits<qint32>::min() || days == std::numeric_limits<qint32>::max())
-                break;  // -infinity / infinity have no calendar day
-            column.appendMsecs((days + kServerEpochDays) * kMsecsPerDay);
+        case kDate:
+            column.appendMoment(momentOfServerDate(readBig<qint32>(data)));
             return;
-        }
         case kTime:
-            column.appendMsecs(readBig<qint64>(data) / 1000);
+            column.appendMoment(Moment{readBig<qint64>(data) - kServerEpochDays * kMicrosPerDay});
             return;
         case kTimestamp:
+            column.appendMoment(Moment{readBig<qint64>(data)});  // the server's infinities are Moment's
+            return;
         case kTimestamptz: {
+            // The server sends the instant in UTC; the program holds local wall time.
             const qint64 micros = readBig<qint64>(data);
-            if (micros == std::numeric_limits<qint64>::min() || micros == std::numeric_limits<qint64>::max())
-                break;
-            qint64 msecs = msecsFromServerMicros(micros);
-            if (typeOid == kTimestamptz) {
-                // The server sends UTC; the program shows local wall time.
-                const qint64 utcEpochMsecs = msecs - 25569 * kMsecsPerDay;
-                msecs = msecsFromDateTime(QDateTime::fromMSecsSinceEpoch(utcEpochMsecs).toLocalTime());
-            }
-            column.appendMsecs(msecs);
+            const Moment instant{micros};
+            column.appendMoment(instant.isInfinite() ? instant : Moment::fromUtcMicros(micros));
             return;
         }
         }

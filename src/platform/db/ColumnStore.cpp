@@ -21,20 +21,6 @@ qint64 msecsFromDateTime(const QDateTime& dateTime)
     return msecsFromDate(dateTime.date()) + dateTime.time().msecsSinceStartOfDay();
 }
 
-QDate dateFromMsecs(qint64 msecs)
-{
-    qint64 days = msecs / kMsecsPerDay;
-    if (msecs % kMsecsPerDay < 0)
-        --days;
-    return kEpoch.addDays(days);
-}
-
-QDateTime dateTimeFromMsecs(qint64 msecs)
-{
-    const QDate day = dateFromMsecs(msecs);
-    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(int(msecs - msecsFromDate(day))));
-}
-
 void ColumnStore::reserve(std::size_t rows)
 {
     nulls_.reserve(rows);
@@ -70,8 +56,10 @@ QVariant ColumnStore::value(std::size_t row, bool dateOnly) const
     case StorageClass::Float: return real(row);
     case StorageClass::Boolean: return boolean(row);
     case StorageClass::Date:
-    case StorageClass::DateTime:
-        return dateOnly ? QVariant(dateFromMsecs(msecs(row))) : QVariant(dateTimeFromMsecs(msecs(row)));
+    case StorageClass::DateTime: {
+        const Moment m = moment(row);
+        return dateOnly && !m.isInfinite() ? QVariant(m.date()) : QVariant::fromValue(m);
+    }
     }
     return QVariant();
 }
@@ -122,9 +110,9 @@ void ColumnStore::appendReal(double value)
     numbers_.push_back(n);
 }
 
-void ColumnStore::appendMsecs(qint64 value)
+void ColumnStore::appendMoment(Moment value)
 {
-    appendInteger(value);
+    appendInteger(value.micros);
 }
 
 void ColumnStore::set(std::size_t row, const QVariant& value)
@@ -148,12 +136,7 @@ void ColumnStore::set(std::size_t row, const QVariant& value)
         break;
     case StorageClass::Date:
     case StorageClass::DateTime:
-        if (value.isNull())
-            numbers_[row].i = 0;
-        else if (value.typeId() == QMetaType::QDate)
-            numbers_[row].i = msecsFromDate(value.toDate());
-        else
-            numbers_[row].i = msecsFromDateTime(value.toDateTime());
+        numbers_[row].i = value.isNull() ? 0 : momentOf(value).value().micros;
         break;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/DataType.h"
+#include "db/DateTime.h"
 
 #include <QString>
 #include <QVariant>
@@ -11,7 +12,7 @@
 
 // One column of a fetched result, kept compactly: a month of a large company is hundreds
 // of thousands of lines, so there is no QVariant per cell. Text is kept as UTF-8 in one
-// buffer; dates and date-times as milliseconds since 1899-12-30.
+// buffer; dates and date-times as Moments, to the microsecond, infinities included.
 class ColumnStore {
 public:
     explicit ColumnStore(StorageClass storage) : storage_(storage) {}
@@ -27,10 +28,13 @@ public:
     qint64 integer(std::size_t row) const { return numbers_[row].i; }   // Integer
     double real(std::size_t row) const { return numbers_[row].d; }      // Float
     bool boolean(std::size_t row) const { return numbers_[row].i != 0; } // Boolean
-    qint64 msecs(std::size_t row) const { return numbers_[row].i; }     // Date, DateTime
+    Moment moment(std::size_t row) const { return Moment{numbers_[row].i}; }  // Date, DateTime
+    // Date, DateTime: milliseconds since 1899-12-30, rounded down; an infinity lies beyond
+    // every date.
+    qint64 msecs(std::size_t row) const { return moment(row).msecsSince1899(); }
 
-    // The value as a QVariant: QString, qint64, double, bool, QDate (Date) or QDateTime
-    // (DateTime); an invalid QVariant for null. `dateOnly` picks QDate for date fields.
+    // The value as a QVariant: QString, qint64, double, bool or Moment (Date, DateTime); an
+    // invalid QVariant for null. `dateOnly` picks a QDate for a finite date of a date field.
     QVariant value(std::size_t row, bool dateOnly) const;
 
     // Filling while fetching.
@@ -38,9 +42,10 @@ public:
     void appendText(const char* data, std::size_t length);
     void appendInteger(qint64 value);
     void appendReal(double value);
-    void appendMsecs(qint64 value);
+    void appendMoment(Moment value);
 
-    // Editing: `value` as value() returns it, or an invalid QVariant for null.
+    // Editing: `value` as value() returns it (a date or date-time also as QDate or
+    // QDateTime), or an invalid QVariant for null.
     void set(std::size_t row, const QVariant& value);
     void insertNull(std::size_t row);
     void erase(std::size_t row);
@@ -62,8 +67,6 @@ private:
     std::vector<std::uint32_t> length_;  // text kinds: its length in bytes
 };
 
-// Milliseconds since 1899-12-30 from a date and back.
+// Milliseconds since 1899-12-30 of a date or a wall time.
 qint64 msecsFromDate(QDate date);
 qint64 msecsFromDateTime(const QDateTime& dateTime);
-QDate dateFromMsecs(qint64 msecs);
-QDateTime dateTimeFromMsecs(qint64 msecs);

@@ -22,11 +22,15 @@ public:
     const QStringList& sql() const { return sql_; }
     void setStoredProcName(const QString& name) { storedProcName_ = name; }
     QString storedProcName() const { return storedProcName_; }
+    // The function with its overload number ("name:0"), as the call is prepared on the server.
+    void setCommandStoredProcName(const QString& name) { commandStoredProcName_ = name; }
+    QString commandStoredProcName() const { return commandStoredProcName_; }
     Param& addParam(const QString& name, DataType type, ParamDirection direction = ParamDirection::Input);
 
 private:
     PgConnection* connection_ = nullptr;
     QStringList sql_;
     QString storedProcName_;
+    QString commandStoredProcName_;
     std::vector<std::unique_ptr<Param>> params_;
 };

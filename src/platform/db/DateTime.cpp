@@ -1,5 +1,10 @@
 #include "db/DateTime.h"
 
+#include "app/Exception.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -45,4 +50,120 @@ TDateTime endOfTheMonth(QDate day)
 {
     const QDate last(day.year(), day.month(), day.daysInMonth());
     return TDateTime::fromDateTime(QDateTime(last, QTime(23, 59, 59, 999)));
+}
+
+namespace {
+constexpr qint64 kMicrosPerDay = kMsecsPerDay * 1000;
+constexpr qint64 kDaysFrom1899To2000 = 36526;
+const QDate kServerEpoch(2000, 1, 1);
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b < 0) ? q - 1 : q;
+}
+
+// QVariant::toDateTime() and toDate() read a Moment too.
+[[maybe_unused]] const bool kConvertersRegistered = QMetaType::registerConverter<Moment, QDateTime>(&Moment::toDateTime)
+                                && QMetaType::registerConverter<Moment, QDate>(&Moment::date);
+}  // namespace
+
+Moment Moment::fromDays(qint64 daysSince2000)
+{
+    // The server's dates reach further into the future than microseconds can count.
+    constexpr qint64 kLastDay = std::numeric_limits<qint64>::max() / kMicrosPerDay - 1;
+    if (daysSince2000 > kLastDay || daysSince2000 < -kLastDay)
+        throw EDatabaseError(QStringLiteral("A date beyond the year %1 cannot be held").arg(kServerEpoch.addDays(kLastDay).year()));
+    return Moment{daysSince2000 * kMicrosPerDay};
+}
+
+Moment Moment::fromDate(QDate date)
+{
+    return fromDays(kServerEpoch.daysTo(date));
+}
+
+Moment Moment::fromDateTime(const QDateTime& dateTime)
+{
+    return Moment{fromDate(dateTime.date()).micros + qint64(dateTime.time().msecsSinceStartOfDay()) * 1000};
+}
+
+Moment Moment::fromUtcMicros(qint64 microsSince2000)
+{
+    const qint64 utcMsecs = floorDiv(microsSince2000, 1000) + kServerEpoch.startOfDay(Qt::UTC).toMSecsSinceEpoch();
+    const int offset = QDateTime::fromMSecsSinceEpoch(utcMsecs, Qt::LocalTime).offsetFromUtc();
+    return Moment{microsSince2000 + qint64(offset) * 1000000};
+}
+
+QDate Moment::date() const
+{
+    return isInfinite() ? QDate() : kServerEpoch.addDays(floorDiv(micros, kMicrosPerDay));
+}
+
+QDateTime Moment::toDateTime() const
+{
+    if (isInfinite())
+        return QDateTime();
+    const qint64 msecsOfDay = floorDiv(micros - floorDiv(micros, kMicrosPerDay) * kMicrosPerDay, 1000);
+    return QDateTime(date(), QTime::fromMSecsSinceStartOfDay(int(msecsOfDay)));
+}
+
+int Moment::microsOfSecond() const
+{
+    return int(micros - floorDiv(micros, 1000000) * 1000000);
+}
+
+qint64 Moment::msecsSince1899() const
+{
+    return floorDiv(micros, 1000) + kDaysFrom1899To2000 * kMsecsPerDay;
+}
+
+QString Moment::infinityWord() const
+{
+    return *this == minusInfinity() ? QStringLiteral("-infinity") : QStringLiteral("infinity");
+}
+
+QString Moment::shortText() const
+{
+    return isInfinite() ? infinityWord() : QLocale().toString(toDateTime(), QLocale::ShortFormat);
+}
+
+int Moment::utcOffsetSeconds() const
+{
+    return isInfinite() ? 0 : toDateTime().offsetFromUtc();
+}
+
+std::optional<Moment> momentOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate: return Moment::fromDate(value.toDate());
+    case QMetaType::QDateTime: return Moment::fromDateTime(value.toDateTime());
+    default:
+        if (value.typeId() == qMetaTypeId<Moment>())
+            return value.value<Moment>();
+        return std::nullopt;
+    }
+}
+
+std::optional<Moment> readMoment(const QString& text, const std::function<QDateTime(const QString&)>& readWhole)
+{
+    if (const auto infinite = infinityOf(text))
+        return infinite;
+    static const QRegularExpression fraction(QStringLiteral("(:\\d\\d:\\d\\d)[.,](\\d{1,6})(?!\\d)"));
+    const QRegularExpressionMatch match = fraction.match(text);
+    const QString whole = match.hasMatch() ? text.left(match.capturedEnd(1)) + text.mid(match.capturedEnd(0)) : text;
+    const QDateTime dateTime = readWhole(whole);
+    if (!dateTime.isValid())
+        return std::nullopt;
+    const qint64 micros = match.hasMatch() ? match.captured(2).leftJustified(6, QLatin1Char('0')).toLongLong() : 0;
+    return Moment{Moment::fromDateTime(dateTime).micros + micros};
+}
+
+std::optional<Moment> infinityOf(const QString& text)
+{
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("infinity") || word == QLatin1String("+infinity"))
+        return Moment::infinity();
+    if (word == QLatin1String("-infinity"))
+        return Moment::minusInfinity();
+    return std::nullopt;
 }

@@ -1,6 +1,12 @@
 #pragma once
 #include <QDate>
 #include <QDateTime>
+#include <QMetaType>
+#include <QString>
+
+#include <functional>
+#include <limits>
+#include <optional>
 
 // The desktop platform's date-time value: days since 1899-12-30 as a double, the time
 // of day as the fraction. Conversions are exact to the millisecond.
@@ -30,3 +36,42 @@ inline int yearOf(const QDateTime& moment)
 {
     return moment.date().year();
 }
+
+// A date or a date-time as the server holds it: microseconds since 2000-01-01 00:00 of the
+// wall clock, or one of the server's two infinities, which lie beyond every other value. A
+// time of day alone lies on 1899-12-30. Rows are found again by these values, so nothing of
+// them is rounded away.
+struct Moment {
+    qint64 micros = 0;
+
+    static constexpr Moment minusInfinity() { return Moment{std::numeric_limits<qint64>::min()}; }
+    static constexpr Moment infinity() { return Moment{std::numeric_limits<qint64>::max()}; }
+    static Moment fromDays(qint64 daysSince2000);  // throws EDatabaseError beyond the range held
+    static Moment fromDate(QDate date);
+    static Moment fromDateTime(const QDateTime& dateTime);  // its wall time, to the millisecond
+    static Moment fromUtcMicros(qint64 microsSince2000);    // the local wall time of that instant
+
+    bool isInfinite() const { return *this == minusInfinity() || *this == infinity(); }
+    QDate date() const;               // the day; invalid for an infinity
+    QDateTime toDateTime() const;     // to the millisecond, local wall time; invalid for an infinity
+    int microsOfSecond() const;       // 0 to 999999
+    qint64 msecsSince1899() const;    // floor, days since 1899-12-30 in milliseconds
+    QString infinityWord() const;     // "infinity" or "-infinity", as the server writes them
+    int utcOffsetSeconds() const;     // of the local zone at this wall time
+    QString shortText() const;        // the locale's short date and time, or infinityWord()
+
+    friend bool operator==(Moment a, Moment b) { return a.micros == b.micros; }
+};
+Q_DECLARE_METATYPE(Moment)
+
+// A date or date-time value held in a QVariant (QDate, QDateTime or Moment) as a Moment.
+std::optional<Moment> momentOf(const QVariant& value);
+
+// A date-time typed as text: the server's words for the infinities, or what `readWhole`
+// reads (an invalid QDateTime for nothing) from the text without its fraction of a second
+// ("10:20:30.123456" or ",123456", up to six digits), the fraction added back.
+std::optional<Moment> readMoment(const QString& text, const std::function<QDateTime(const QString&)>& readWhole);
+
+// The server's words for the infinities, read back: "infinity", "+infinity", "-infinity"
+// in any letter case; nullopt for other text.
+std::optional<Moment> infinityOf(const QString& text);

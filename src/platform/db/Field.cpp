@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 bool Field::isNull() const
 {
     return query_.currentValue(index_).isNull();
@@ -19,11 +21,12 @@ QString Field::asString() const
     const QVariant v = value();
     if (v.isNull())
         return QString();
+    if (v.typeId() == qMetaTypeId<Moment>())
+        return v.value<Moment>().shortText();
     switch (v.typeId()) {
     case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate: return QLocale().toString(v.toDate(), QLocale::ShortFormat);
-    case QMetaType::QDateTime: return QLocale().toString(v.toDateTime(), QLocale::ShortFormat);
     default: return v.toString();
     }
 }
@@ -48,9 +51,10 @@ TDateTime Field::asDateTime() const
     const QVariant v = value();
     if (v.isNull())
         return TDateTime{};
-    if (v.typeId() == QMetaType::QDate)
-        return TDateTime::fromDate(v.toDate());
-    return TDateTime::fromDateTime(v.toDateTime());
+    const Moment moment = momentOf(v).value();
+    if (moment.isInfinite())
+        return TDateTime{moment == Moment::infinity() ? HUGE_VAL : -HUGE_VAL};
+    return TDateTime::fromDateTime(moment.toDateTime());
 }
 
 void Field::setValue(const QVariant& value)

@@ -47,13 +47,23 @@ QDate toDate(const QString& text)
     notAValue(text, QStringLiteral("date"));
 }
 
-QDateTime toDateTime(const QString& text)
+Moment toMoment(const QString& text)
 {
-    for (const QDateTime& dt : {QLocale().toDateTime(text, QLocale::ShortFormat), QDateTime::fromString(text, Qt::ISODate)}) {
-        if (dt.isValid())
-            return fromYearOne(dt, text);
-    }
-    return QDateTime(toDate(text), QTime(0, 0));
+    const auto typed = readMoment(text, [&](const QString& whole) {
+        for (const QDateTime& dt : {QLocale().toDateTime(whole, QLocale::ShortFormat), QDateTime::fromString(whole, Qt::ISODate)}) {
+            if (dt.isValid())
+                return fromYearOne(dt, text);
+        }
+        return QDateTime();
+    });
+    return typed ? *typed : Moment::fromDate(toDate(text));
+}
+
+Moment givenMoment(const QVariant& given)
+{
+    if (const auto moment = momentOf(given))
+        return *moment;
+    notAValue(given.toString(), QStringLiteral("date"));
 }
 }  // namespace
 
@@ -82,14 +92,17 @@ QVariant fieldValueOf(const FieldDef& field, const QVariant& given)
         if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
             return false;
         notAValue(text, QStringLiteral("boolean"));
-    case StorageClass::Date:
-        if (given.typeId() == QMetaType::QDateTime)
-            return given.toDateTime().date();
-        return isText ? toDate(text) : given.toDate();
+    case StorageClass::Date: {
+        if (isText) {
+            if (const auto infinite = infinityOf(text))
+                return QVariant::fromValue(*infinite);
+            return toDate(text);
+        }
+        const Moment moment = givenMoment(given);
+        return moment.isInfinite() ? QVariant::fromValue(moment) : QVariant(moment.date());
+    }
     case StorageClass::DateTime:
-        if (given.typeId() == QMetaType::QDate)
-            return QDateTime(given.toDate(), QTime(0, 0));
-        return isText ? toDateTime(text) : given.toDateTime();
+        return QVariant::fromValue(isText ? toMoment(text) : givenMoment(given));
     }
     return given;
 }

@@ -134,11 +134,13 @@ void PgQuery::post()
 }
 
 namespace {
-std::vector<QVariant> storedRow(const std::vector<ColumnStore>& columns, const std::vector<bool>& dateOnly, int row)
+// The row's values as held, every date a Moment: the value the row is found by is the one
+// it was read with, whatever the field's kind shows of it.
+std::vector<QVariant> storedRow(const std::vector<ColumnStore>& columns, int row)
 {
     std::vector<QVariant> values;
-    for (std::size_t f = 0; f < columns.size(); ++f)
-        values.push_back(columns[f].value(std::size_t(row), dateOnly[f]));
+    for (const ColumnStore& column : columns)
+        values.push_back(column.value(std::size_t(row), false));
     return values;
 }
 
@@ -205,18 +207,16 @@ Result writeOneRow(PgConnection& connection, const OneRowStatement& statement, b
 
 void PgQuery::postEdit()
 {
-    std::vector<bool> dateOnly;
-    for (const auto& f : fields_)
-        dateOnly.push_back(f->dataType() == DataType::Date);
-    const std::vector<QVariant> original = storedRow(columns_, dateOnly, current_);
+    const std::vector<QVariant> original = storedRow(columns_, current_);
 
     const WriteTarget& target = writeTarget();
     std::vector<StatementParam> params;
     QStringList assignments;
     for (std::size_t f = 0; f < buffer_.size(); ++f) {
-        if (sameFieldValue(buffer_[f], original[f]))
+        const bool dateOnly = fields_[f]->dataType() == DataType::Date;
+        if (sameFieldValue(buffer_[f], columns_[f].value(std::size_t(current_), dateOnly)))
             continue;
-        params.push_back(statementParam(buffer_[f]));
+        params.push_back(target.param(f, buffer_[f]));
         assignments << target.columns[f] + QStringLiteral(" = $") + QString::number(params.size());
     }
     if (assignments.isEmpty())
@@ -240,7 +240,7 @@ void PgQuery::postInsert()
     for (std::size_t f = 0; f < buffer_.size(); ++f) {
         if (buffer_[f].isNull())
             continue;  // left to the column's default
-        params.push_back(statementParam(buffer_[f]));
+        params.push_back(target.param(f, buffer_[f]));
         columns << target.columns[f];
         placeholders << QLatin1Char('$') + QString::number(params.size());
     }
@@ -252,7 +252,8 @@ void PgQuery::postInsert()
     storeReturnedRow(current_, result.get());
 }
 
-// The row as the server stored it (defaults, rounding), so that it is found again later.
+// The row exactly as the server stored it (defaults such as now(), rounding), so that it is
+// found again later.
 void PgQuery::storeReturnedRow(int row, PGresult* result)
 {
     for (std::size_t f = 0; f < columns_.size(); ++f) {
@@ -261,7 +262,7 @@ void PgQuery::storeReturnedRow(int row, PGresult* result)
             decoded.appendNull();
         else
             appendBinaryValue(decoded, PQftype(result, int(f)), PQgetvalue(result, 0, int(f)), PQgetlength(result, 0, int(f)));
-        columns_[f].set(std::size_t(row), decoded.value(0, field(int(f)).dataType() == DataType::Date));
+        columns_[f].set(std::size_t(row), decoded.value(0, false));
     }
 }
 
@@ -287,14 +288,11 @@ void PgQuery::deleteRows(std::vector<int> rows)
     }
 
     BusyCursor busy;
-    std::vector<bool> dateOnly;
-    for (const auto& f : fields_)
-        dateOnly.push_back(f->dataType() == DataType::Date);
     for (int row : rows) {
         if (row < 0 || row >= recordCount())
             continue;
         const WriteTarget& target = writeTarget();
-        const std::vector<QVariant> original = storedRow(columns_, dateOnly, row);
+        const std::vector<QVariant> original = storedRow(columns_, row);
         Result result = writeOneRow(*connection_, [&](int candidate, std::vector<StatementParam>& params) {
             return QStringLiteral("delete from ") + target.table + QLatin1Char(' ') + target.oneRowCondition(original, candidate, params);
         });

@@ -27,6 +27,36 @@ QByteArray dateText(QDate date, const QByteArray& time = QByteArray())
                           + QByteArray::number(date.day()).rightJustified(2, '0') + time;
     return date.year() < 1 ? text + " BC" : text;
 }
+
+// "HH:mm:ss", then the fraction of the second to the microsecond when there is one.
+QByteArray timeText(QTime time, int microsOfSecond)
+{
+    QByteArray text = time.toString(QStringLiteral("HH:mm:ss")).toLatin1();
+    if (microsOfSecond != 0)
+        text += '.' + QByteArray::number(microsOfSecond).rightJustified(6, '0');
+    return text;
+}
+
+// "+03:00": the local zone's offset at that wall time. A timestamptz column reads the
+// instant the program was sent, whatever zone the session has; date, time and timestamp
+// columns ignore it.
+QByteArray offsetText(int seconds)
+{
+    const int magnitude = std::abs(seconds);
+    QByteArray text = (seconds < 0 ? "-" : "+") + QByteArray::number(magnitude / 3600).rightJustified(2, '0') + ':'
+                    + QByteArray::number(magnitude / 60 % 60).rightJustified(2, '0');
+    if (magnitude % 60 != 0)
+        text += ':' + QByteArray::number(magnitude % 60).rightJustified(2, '0');
+    return text;
+}
+
+QByteArray momentText(Moment moment)
+{
+    if (moment.isInfinite())
+        return moment.infinityWord().toLatin1();
+    const QDateTime wallTime = moment.toDateTime();
+    return dateText(wallTime.date(), ' ' + timeText(wallTime.time(), moment.microsOfSecond()) + offsetText(moment.utcOffsetSeconds()));
+}
 }  // namespace
 
 QByteArray serverTextOf(const QVariant& value)
@@ -43,11 +73,21 @@ QByteArray serverTextOf(const QVariant& value)
         return dateText(value.toDate());
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dateText(dt.date(), ' ' + dt.time().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1());
+        return dateText(dt.date(), ' ' + timeText(dt.time(), dt.time().msec() * 1000));
     }
     default: {
+        if (value.typeId() == qMetaTypeId<Moment>())
+            return momentText(value.value<Moment>());
         QByteArray text = value.toString().toUtf8();
         return text.isNull() ? QByteArray("") : text;
     }
     }
+}
+
+QByteArray timeOfDayText(Moment timeOfDay)
+{
+    // The end of 1899-12-30 is 24:00:00; any other moment gives its time within its day.
+    if (timeOfDay == Moment::fromDate(QDate(1899, 12, 31)))
+        return "24:00:00";
+    return timeText(timeOfDay.toDateTime().time(), timeOfDay.microsOfSecond());
 }

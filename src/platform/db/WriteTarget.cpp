@@ -7,9 +7,8 @@
 
 #include <map>
 
-StatementParam statementParam(const QVariant& value)
-{
-    return StatementParam{serverTextOf(value), 0};
+namespace {
+constexpr unsigned int kTimeOid = 1083;
 }
 
 WriteTarget WriteTarget::resolve(PgConnection& connection, const QString& queryName,
@@ -22,7 +21,7 @@ WriteTarget WriteTarget::resolve(PgConnection& connection, const QString& queryN
             throw EDatabaseError(queryName + QStringLiteral(": The rows cannot be changed: the columns do not all come from one table"));
     }
     Result columns = execute(connection, QStringLiteral(
-        "select quote_ident(n.nspname) || '.' || quote_ident(c.relname), a.attnum, quote_ident(a.attname) "
+        "select quote_ident(n.nspname) || '.' || quote_ident(c.relname), a.attnum, quote_ident(a.attname), a.atttypid "
         "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
         "join pg_attribute a on a.attrelid = c.oid "
         "where c.oid = $1::oid and c.relkind in ('r', 'p') and a.attnum > 0 and not a.attisdropped"),
@@ -30,15 +29,19 @@ WriteTarget WriteTarget::resolve(PgConnection& connection, const QString& queryN
     if (PQntuples(columns.get()) == 0)
         throw EDatabaseError(queryName + QStringLiteral(": The rows cannot be changed: their table was not found"));
 
-    std::map<int, QString> names;
+    std::map<int, std::pair<QString, unsigned int>> attributesByNumber;
     for (int r = 0; r < PQntuples(columns.get()); ++r)
-        names[QByteArray(PQgetvalue(columns.get(), r, 1)).toInt()] = QString::fromUtf8(PQgetvalue(columns.get(), r, 2));
+        attributesByNumber[QByteArray(PQgetvalue(columns.get(), r, 1)).toInt()] = {
+            QString::fromUtf8(PQgetvalue(columns.get(), r, 2)), QByteArray(PQgetvalue(columns.get(), r, 3)).toUInt()};
 
     WriteTarget target;
     target.table = QString::fromUtf8(PQgetvalue(columns.get(), 0, 0));
     target.storage = storage;
-    for (int attribute : attributes)
-        target.columns.push_back(names.at(attribute));
+    for (int attribute : attributes) {
+        const auto& [name, type] = attributesByNumber.at(attribute);
+        target.columns.push_back(name);
+        target.types.push_back(type);
+    }
     return target;
 }
 
@@ -46,7 +49,7 @@ QString WriteTarget::oneRowCondition(const std::vector<QVariant>& original, int 
 {
     QStringList conditions;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        params.push_back(statementParam(original[i]));
+        params.push_back(param(i, original[i]));
         const QString placeholder = QLatin1Char('$') + QString::number(params.size());
         // Floats compare as float8 on both sides: a numeric column read into a double must
         // still match the value it came from.
@@ -60,6 +63,16 @@ QString WriteTarget::oneRowCondition(const std::vector<QVariant>& original, int 
     return QStringLiteral("where (tableoid, ctid) = (select tableoid, ctid from ") + table + QStringLiteral(" where ")
          + conditions.join(QStringLiteral(" and ")) + QStringLiteral(" order by tableoid, ctid limit 1 offset $")
          + QString::number(params.size()) + QLatin1Char(')');
+}
+
+StatementParam WriteTarget::param(std::size_t field, const QVariant& value) const
+{
+    // A time column's value goes as the time of day alone: the end of the day, 24:00:00,
+    // is a time of its own, which no date and time says.
+    const std::optional<Moment> moment = types[field] == kTimeOid ? momentOf(value) : std::nullopt;
+    if (moment && !moment->isInfinite())
+        return StatementParam{timeOfDayText(*moment), 0};
+    return StatementParam{serverTextOf(value), 0};
 }
 
 QString WriteTarget::returningList() const

@@ -14,6 +14,7 @@ class PgConnection;
 struct WriteTarget {
     QString table;                  // schema-qualified and quoted
     std::vector<QString> columns;   // quoted column name of each field
+    std::vector<unsigned int> types;  // its type oid
     std::vector<StorageClass> storage;
 
     static WriteTarget resolve(PgConnection& connection, const QString& queryName,
@@ -27,6 +28,7 @@ struct WriteTarget {
     // Appends its parameters to `params`.
     QString oneRowCondition(const std::vector<QVariant>& original, int candidate, std::vector<StatementParam>& params) const;
     QString returningList() const;
-};
 
-StatementParam statementParam(const QVariant& value);
+    // The value of field `field` as a parameter for its column.
+    StatementParam param(std::size_t field, const QVariant& value) const;
+};

@@ -19,6 +19,9 @@ GridCollator::GridCollator(const QLocale& locale)
     collator_ = ucol_open(locale.name().toLatin1().constData(), &status);
     check(status, locale);
     ucol_setStrength(collator_, UCOL_SECONDARY);
+    // A letter typed as a base and a combining mark orders as the composed one.
+    ucol_setAttribute(collator_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    check(status, locale);
 }
 
 GridCollator::~GridCollator()

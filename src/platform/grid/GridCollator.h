@@ -9,7 +9,8 @@ struct UCollator;
 
 // Orders text as a language does, through ICU sort keys: comparing two keys byte by byte
 // (memcmp) orders their texts. Letter case is ignored, accents are not, so the key of
-// "tei" equals that of "Tei" but not that of "țel".
+// "tei" equals that of "Tei" but not that of "țel"; canonically equivalent texts (a
+// composed letter, or its base and combining mark) have one key.
 class GridCollator {
 public:
     explicit GridCollator(const QLocale& locale);

@@ -3,12 +3,14 @@
 #include "db/ColumnStore.h"
 #include "db/TypedNumber.h"
 #include "grid/GridLikePattern.h"
+#include "grid/GridTextFold.h"
 #include "grid/GridTextKeys.h"
 #include "grid/GridValueText.h"
 
-
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <tuple>
 
 namespace {
 constexpr std::int64_t kMsecsPerDay = 86400000;
@@ -47,14 +49,24 @@ std::int64_t dayOf(std::int64_t msecs)
     return day * kMsecsPerDay;
 }
 
-// Equal as the grid shows them: floats to 15 significant digits.
-bool sameNumber(double a, double b)
+std::string shownDigits(double x)
 {
-    if (a == b)
-        return true;
-    if (!std::isfinite(a) || !std::isfinite(b))
-        return false;
-    return std::fabs(a - b) <= 1e-15 * std::max(std::fabs(a), std::fabs(b)) * 5;
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::general, gridtext::kShownDigits);
+    return std::string(digits, written.ptr);
+}
+
+// The doubles that the grid shows as it shows `x`: a few dozen on either side at most.
+std::pair<double, double> shownAlike(double x)
+{
+    const std::string shown = shownDigits(x);
+    double low = x;
+    double high = x;
+    for (double next; std::isfinite(next = std::nextafter(low, -HUGE_VAL)) && shownDigits(next) == shown;)
+        low = next;
+    for (double next; std::isfinite(next = std::nextafter(high, HUGE_VAL)) && shownDigits(next) == shown;)
+        high = next;
+    return {low, high};
 }
 
 int order(std::int64_t x, std::int64_t wanted)
@@ -99,10 +111,13 @@ GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass
     if (storage == StorageClass::Text) {
         c.op_ = Op::Contains;
         c.value_ = text;
+        // No stored text holds a NUL; the folded copy has one after every value.
+        c.valid_ = !text.contains(QChar(0));
         const QByteArray utf8 = text.toUtf8();
-        const std::string_view raw(utf8.constData(), std::size_t(utf8.size()));
-        c.needle_ = caseInsensitive ? foldCase(raw) : std::string(raw);
-        c.pattern_ = gridlike::hasWildcard(c.needle_);
+        const GridTextFold fold(QLocale().collation(), caseInsensitive);
+        gridlike::Reading reading = gridlike::read(fold(std::string_view(utf8.constData(), std::size_t(utf8.size()))));
+        c.needle_ = std::move(reading.text);
+        c.pattern_ = reading.pattern;
         c.active_ = !c.needle_.empty();
         return c;
     }
@@ -127,17 +142,19 @@ GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass
         if (const auto v = typedInteger(rest)) {
             c.integer_ = *v;
             c.wholeNumber_ = true;
-        } else if (const auto r = typedReal(rest); r && !std::isnan(*r)) {
+        } else if (const auto r = typedReal(rest)) {
             c.number_ = *r;
         } else {
             c.valid_ = false;
         }
         break;
     case StorageClass::Float:
-        if (const auto v = typedReal(rest))
+        if (const auto v = typedReal(rest)) {
             c.number_ = *v;
-        else
+            std::tie(c.shownLow_, c.shownHigh_) = shownAlike(*v);
+        } else {
             c.valid_ = false;
+        }
         break;
     case StorageClass::Date:
         if (const auto d = gridtext::parseDate(rest))
@@ -204,7 +221,7 @@ void GridFilterCondition::apply(const ColumnStore& column, const GridTextKeys* k
     case StorageClass::Float:
         keepWhere(column, pass, [&](std::size_t row) {
             const double x = column.real(row);
-            return compareWith(op_, x, number_, sameNumber(x, number_));
+            return compareWith(op_, x, number_, x >= shownLow_ && x <= shownHigh_);
         });
         break;
     case StorageClass::Integer:
@@ -246,6 +263,6 @@ QString GridFilterCondition::hint(StorageClass storage)
 {
     if (storage == StorageClass::Text)
         return QStringLiteral("Shows the rows that contain the typed text; with % (any run of characters) or _ (one character), "
-                              "the rows whose whole value matches it.");
+                              "the rows whose whole value matches it. \\% and \\_ stand for % and _ themselves, \\\\ for \\.");
     return QStringLiteral("Shows the rows equal to the typed value; start with =, <>, <, <=, > or >= to compare.");
 }

@@ -11,9 +11,11 @@ class ColumnStore;
 class GridTextKeys;
 
 // One column's filter condition, read from what the user typed. Text columns keep the
-// rows whose value contains the typed text or, when it holds "%" or "_", whose whole
-// value matches it as a LIKE pattern; numbers and dates compare with an optional leading
-// operator (=, <>, <, <=, >, >=), equality by default.
+// rows whose value contains the typed text or, when it holds "%" or "_" not escaped by
+// "\", whose whole value matches it as a LIKE pattern, both folded as the order of the
+// language compares text (GridTextFold); a text with a NUL matches nothing. Numbers and
+// dates compare with an optional leading operator (=, <>, <, <=, >, >=), equality by
+// default; floats as the grid shows them, to 15 significant digits.
 class GridFilterCondition {
 public:
     enum class Op { Contains, Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
@@ -47,6 +49,8 @@ private:
     std::string needle_;       // text: the UTF-8 to look for
     bool pattern_ = false;     // text: needle_ is a LIKE pattern
     double number_ = 0;        // Float, and Integer unless wholeNumber_
+    double shownLow_ = 0;      // Float: the doubles shown as number_ is
+    double shownHigh_ = 0;
     std::int64_t integer_ = 0; // Integer when wholeNumber_
     bool wholeNumber_ = false;
     std::int64_t msecs_ = 0;   // Date, DateTime

@@ -1,24 +1,66 @@
 #include "grid/GridLikePattern.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 namespace {
-// The byte after the UTF-8 character that starts at `at`.
-std::size_t nextCharacter(std::string_view text, std::size_t at)
+bool isWildcard(char c)
 {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+    return c == '%' || c == '_';
+}
+
+// The byte after the letter that starts at `at`, its combining marks included.
+std::size_t nextLetter(std::string_view text, std::size_t at)
+{
+    do {
         ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            ++at;
+    } while (gridlike::continuesLetter(text, at));
     return at;
 }
 }  // namespace
 
 namespace gridlike {
 
-bool hasWildcard(std::string_view pattern)
+Reading read(std::string_view typed)
 {
-    return pattern.find_first_of("%_") != std::string_view::npos;
+    Reading reading;
+    std::string plain;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const char c = typed[i];
+        if (c == '\\' && i + 1 < typed.size() && (isWildcard(typed[i + 1]) || typed[i + 1] == '\\')) {
+            reading.text += c;
+            reading.text += typed[++i];
+            plain += typed[i];
+        } else if (c == '\\') {
+            reading.text += "\\\\";
+            plain += c;
+        } else {
+            reading.pattern = reading.pattern || isWildcard(c);
+            reading.text += c;
+            plain += c;
+        }
+    }
+    if (!reading.pattern)
+        reading.text = std::move(plain);
+    return reading;
 }
 
-// Greedy, going back only to the last "%": each "%" takes one more character at a time.
+bool continuesLetter(std::string_view text, std::size_t at)
+{
+    // Combining marks start at U+0300, whose first byte is 0xCC.
+    if (at >= text.size() || static_cast<unsigned char>(text[at]) < 0xCC)
+        return false;
+    UChar32 c = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    auto i = int32_t(at);
+    U8_NEXT(bytes, i, int32_t(text.size()), c);
+    return c >= 0 && (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
+}
+
+// Greedy, going back only to the last "%": each "%" takes one more letter at a time. A
+// wildcard never starts inside a letter.
 bool matches(std::string_view text, std::string_view pattern)
 {
     constexpr std::size_t kNone = std::string_view::npos;
@@ -27,17 +69,24 @@ bool matches(std::string_view text, std::string_view pattern)
     std::size_t afterPercent = kNone;  // pattern position after the last "%"
     std::size_t percentTakes = 0;      // where the text resumes when it is taken back
     while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '%') {
+        const bool wildcard = p < pattern.size() && isWildcard(pattern[p]);
+        const bool atLetter = t == 0 || !continuesLetter(text, t);
+        if (wildcard && atLetter && pattern[p] == '%') {
             afterPercent = ++p;
             percentTakes = t;
-        } else if (p < pattern.size() && pattern[p] == '_') {
-            t = nextCharacter(text, t);
+            continue;
+        }
+        if (wildcard && atLetter) {
+            t = nextLetter(text, t);
             ++p;
-        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            continue;
+        }
+        const std::size_t literal = p < pattern.size() && pattern[p] == '\\' ? p + 1 : p;
+        if (!wildcard && literal < pattern.size() && pattern[literal] == text[t]) {
             ++t;
-            ++p;
+            p = literal + 1;
         } else if (afterPercent != kNone) {
-            percentTakes = nextCharacter(text, percentTakes);
+            percentTakes = nextLetter(text, percentTakes);
             t = percentTakes;
             p = afterPercent;
         } else {

@@ -1,9 +1,25 @@
 #pragma once
+#include <string>
 #include <string_view>
 
-// A filter pattern as in SQL's LIKE, matched against a whole UTF-8 value: "%" stands for
-// any run of characters, "_" for one character, every other character for itself.
+// A filter text as SQL's LIKE reads it: "%" stands for any run of letters, "_" for one
+// letter with its combining marks, "\" makes the "%", "_" or "\" after it stand for
+// itself; every other character stands for itself. Text matches letter by letter: a
+// letter is never split from the marks that follow it.
 namespace gridlike {
-bool hasWildcard(std::string_view pattern);
+
+struct Reading {
+    // A pattern: every "\" in it is followed by the character it makes literal. Plain
+    // text: the characters to look for, escapes removed.
+    std::string text;
+    bool pattern = false;  // an unescaped "%" or "_" is in it
+};
+Reading read(std::string_view typed);
+
+// Whether the whole UTF-8 value matches the pattern of a Reading.
 bool matches(std::string_view text, std::string_view pattern);
+
+// Whether a combining mark starts at `at`: a letter does not end before it.
+bool continuesLetter(std::string_view text, std::size_t at);
+
 }  // namespace gridlike

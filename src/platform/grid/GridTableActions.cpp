@@ -46,13 +46,14 @@ void GridTableView::deleteSelectedRows()
     if (selected.empty())
         return;
     std::vector<int> rows(selected.begin(), selected.end());
-    // A row in editing that is not deleted is posted first, as leaving it does; one that
-    // is deleted goes with its changes.
-    if (!selected.count(query_->editingRow()) && !leaveRow(rows))
-        return;
+    // Declined, nothing changes: the row in editing stays in editing, unposted.
     const QString question = rows.size() == 1 ? QStringLiteral("Delete 1 record?")
                                               : QStringLiteral("Delete %1 records?").arg(rows.size());
     if (!messagebox::confirm(applicationTitle(), question))
+        return;
+    // A row in editing that is not deleted is posted first, as leaving it does; one that
+    // is deleted goes with its changes.
+    if (!selected.count(query_->editingRow()) && !leaveRow(rows))
         return;
     if (QWidget* editor = delegate_->openEditor())
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -152,6 +153,14 @@ void GridTableView::moveColumn(int from, int to)
 
 void GridTableView::setGroupExpanded(int displayRow, bool expanded)
 {
-    if (leaveRow())
-        controller_->setExpanded(displayRow, expanded);
+    changeGroup(controller_->groupPath(displayRow), expanded);
+}
+
+void GridTableView::changeGroup(const GroupPath& group, std::optional<bool> expanded)
+{
+    if (!group.valid() || !leaveRow())
+        return;
+    const int row = controller_->displayRowOfGroup(group);
+    if (row >= 0)
+        controller_->setExpanded(row, expanded.value_or(!controller_->row(row).expanded));
 }

@@ -195,12 +195,14 @@ int GridTableView::rowsPerPage() const
 
 // ---- keeping the focus ---------------------------------------------------------------
 
+// The rows are being rebuilt, and the data may have changed already: the focused group
+// is known by the values kept as it took the focus.
 void GridTableView::rememberFocus()
 {
     const QModelIndex current = currentIndex();
     saved_.row = current.row();
     saved_.column = current.column();
-    saved_.group = current.isValid() && current.row() < controller_->rowCount() && controller_->row(current.row()).isGroup;
+    saved_.group = focusedGroup_;
     resetting_ = true;
 }
 
@@ -208,19 +210,33 @@ void GridTableView::restoreFocus()
 {
     resetting_ = false;
     applyColumnWidths();
-    const int rows = model_->rowCount();
     const int columns = model_->columnCount();
-    if (rows > 0 && columns > 0) {
-        int target = -1;
-        if (!saved_.group && query_ && query_->active())
-            target = controller_->displayRowOf(query_->recNo());
-        if (target < 0)
-            target = std::clamp(saved_.row, 0, rows - 1);
-        const int column = std::clamp(saved_.column, 0, columns - 1);
-        gridSelection()->moveCurrentDirectly(model_->index(target, column));
+    if (model_->rowCount() > 0 && columns > 0) {
+        gridSelection()->moveCurrentDirectly(model_->index(rowToRefocus(), std::clamp(saved_.column, 0, columns - 1)));
         scrollTo(currentIndex());
     }
+    focusedGroup_ = controller_->groupPath(currentIndex().row());
     emit navigatorStateChanged();
+}
+
+// The group row that had the focus; else the dataset's current row, or the collapsed
+// group that hides it; else the row at the same place, in a grouped view the group row
+// above it, so that the next key edits no row the user did not pick.
+int GridTableView::rowToRefocus() const
+{
+    int row = controller_->displayRowOfGroup(saved_.group);
+    if (row < 0 && query_ && query_->active())
+        row = controller_->shownRowOf(query_->recNo());
+    if (row >= 0)
+        return row;
+    row = std::clamp(saved_.row, 0, model_->rowCount() - 1);
+    if (!controller_->groupColumns().isEmpty()) {
+        for (int above = row; above >= 0; --above) {
+            if (controller_->row(above).isGroup)
+                return above;
+        }
+    }
+    return row;
 }
 
 void GridTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -229,6 +245,8 @@ void GridTableView::currentChanged(const QModelIndex& current, const QModelIndex
     // Qt moves to the first row when a reset takes the focus from a closed editor: the
     // dataset's row is the one the reset comes back to.
     const int dataRow = resetting_ ? -1 : focusedDataRow();
+    if (!resetting_)
+        focusedGroup_ = controller_->groupPath(current.row());
     if (dataRow >= 0 && query_ && query_->active() && !editingRow() && query_->recNo() != dataRow)
         guarded([&] { query_->setRecNo(dataRow); });
     indicator_->viewport()->update();
@@ -276,13 +294,14 @@ bool GridTableView::leaveRow(std::vector<int>& dataRows)
 QModelIndex GridTableView::indexAfterLeavingRow(const QModelIndex& target)
 {
     const GridViewController::Row wanted = controller_->row(target.row());
+    const GroupPath group = controller_->groupPath(target.row());
     std::vector<int> dataRow{wanted.dataRow};
     if (!leaveRow(dataRow))
         return QModelIndex();
-    int row = wanted.isGroup ? -1 : controller_->displayRowOf(dataRow.front());
-    if (row < 0)
-        row = std::min(target.row(), model_->rowCount() - 1);
-    return row < 0 ? QModelIndex() : model_->index(row, target.column());
+    // The post may have moved the rows: the target is found again by what it shows. Gone
+    // with the post, it takes the focus nowhere: the focus stays where the post left it.
+    const int row = wanted.isGroup ? controller_->displayRowOfGroup(group) : controller_->displayRowOf(dataRow.front());
+    return row < 0 ? currentIndex() : model_->index(row, target.column());
 }
 
 // ---- keys and mouse ------------------------------------------------------------------
@@ -357,7 +376,7 @@ void GridTableView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
         if (!editorOpen) {
             if (onGroup)
-                setGroupExpanded(current.row(), !controller_->row(current.row()).expanded);
+                changeGroup(controller_->groupPath(current.row()), std::nullopt);
             else if (options_.goToNextCellOnEnter)
                 moveToNextCell(true, false);
             else if (current.isValid())
@@ -394,32 +413,29 @@ void GridTableView::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
-bool GridTableView::toggleGroupAt(const QPoint& pos, bool anywhere)
-{
-    const QModelIndex index = indexAt(pos);
-    if (!index.isValid() || !controller_->row(index.row()).isGroup)
-        return false;
-    if (!anywhere && !delegate_->expandButtonRect(index.row()).adjusted(-2, -2, 2, 2).contains(pos))
-        return false;
-    setGroupExpanded(index.row(), !controller_->row(index.row()).expanded);
-    return true;
-}
-
 void GridTableView::mousePressEvent(QMouseEvent* event)
 {
-    const QModelIndex pressed = indexAt(event->position().toPoint());
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex pressed = indexAt(pos);
+    // Known before the press leaves the row in editing, whose post may move the rows.
+    pressedGroup_ = controller_->groupPath(pressed.row());
+    const bool onButton = pressedGroup_.valid() && delegate_->expandButtonRect(pressed.row()).adjusted(-2, -2, 2, 2).contains(pos);
     if (delegate_->openEditor() && pressed != delegate_->editorIndex() && !delegate_->commitOpenEditor())
         return;
     QTableView::mousePressEvent(event);
-    // When the row in editing could not be left, its error was shown once: the press ends there.
-    if (event->button() == Qt::LeftButton && currentIndex().row() == pressed.row())
-        toggleGroupAt(event->position().toPoint(), false);
+    // When the row in editing could not be left, its error was shown once, and when its
+    // post took the group away, the focus stayed with the row: the press ends there.
+    if (event->button() == Qt::LeftButton && onButton && focusedGroup_ == pressedGroup_)
+        changeGroup(pressedGroup_, std::nullopt);
 }
 
+// A double click anywhere on a group row toggles the group that its first press was on.
 void GridTableView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && toggleGroupAt(event->position().toPoint(), true))
+    if (event->button() == Qt::LeftButton && pressedGroup_.valid()) {
+        changeGroup(pressedGroup_, std::nullopt);
         return;
+    }
     QTableView::mouseDoubleClickEvent(event);
 }
 

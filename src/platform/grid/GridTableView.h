@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class GridDelegate;
@@ -20,8 +21,11 @@ class GridSelectionModel;
 // style sheet. Over a dataset that can be modified, cells edit in place: leaving the row,
 // Post or any change of the view posts it, Cancel abandons it, Escape reverts the open cell
 // and a second Escape the row, Insert starts a new row, Delete deletes the selected rows
-// once the user confirms. A row whose post fails stays in editing and keeps the focus; the
-// error display shows why.
+// once the user confirms (declined, the row in editing stays in editing, unposted). A row
+// whose post fails stays in editing and keeps the focus; the error display shows why.
+//
+// A post may move rows between groups: whatever the user aimed at (a row, a group, its
+// button) is found again by its data row or its group's values, never by its place.
 //
 // The view owns the controller, the model, the header and the delegate and wires them:
 // the header and the delegate read the model only (GridRole roles), and what the user does
@@ -104,18 +108,22 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    using GroupPath = GridViewController::GroupPath;
     struct SavedFocus {
         int row = -1;
         int column = -1;
-        bool group = false;
+        GroupPath group;  // a group row focused, known by its values
     };
     void rememberFocus();
     void restoreFocus();
+    int rowToRefocus() const;
+    // Leaves the row in editing, then expands, collapses or (nullopt) toggles the group,
+    // found again by its values; nothing when it is gone.
+    void changeGroup(const GroupPath& group, std::optional<bool> expanded);
     void followDataSet(int dataRow);
     void applyColumnWidths();
     void applyStyles();
     void moveToNextCell(bool forward, bool openEditor);
-    bool toggleGroupAt(const QPoint& pos, bool anywhere);
     bool editingRow() const;
     GridSelectionModel* gridSelection() const;
 
@@ -130,6 +138,8 @@ private:
     std::array<bool, kNavigatorButtonCount> buttonVisible_;
     std::array<bool, kNavigatorButtonCount> buttonEnabled_;
     SavedFocus saved_;
+    GroupPath focusedGroup_;  // the group row that has the focus
+    GroupPath pressedGroup_;  // the group row the last mouse press was on
     bool resetting_ = false;  // between the model's reset signals
     int bookmark_ = -1;
     bool applyingWidths_ = false;

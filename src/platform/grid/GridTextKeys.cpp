@@ -2,46 +2,12 @@
 
 #include "db/ColumnStore.h"
 #include "grid/GridCollator.h"
-
-#include <QString>
+#include "grid/GridLikePattern.h"
+#include "grid/GridTextFold.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
-
-namespace {
-bool isAscii(std::string_view text)
-{
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-void appendFolded(std::string& out, std::string_view utf8)
-{
-    if (isAscii(utf8)) {
-        const std::size_t at = out.size();
-        out.append(utf8);
-        for (std::size_t i = at; i < out.size(); ++i) {
-            const char c = out[i];
-            if (c >= 'A' && c <= 'Z')
-                out[i] = char(c - 'A' + 'a');
-        }
-        return;
-    }
-    const QByteArray folded = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toCaseFolded().toUtf8();
-    out.append(folded.constData(), std::size_t(folded.size()));
-}
-}  // namespace
-
-std::string foldCase(std::string_view utf8)
-{
-    std::string out;
-    appendFolded(out, utf8);
-    return out;
-}
 
 GridTextKeys::GridTextKeys(const ColumnStore& column, Form form)
 {
@@ -55,16 +21,14 @@ GridTextKeys::GridTextKeys(const ColumnStore& column, Form form)
         collator.emplace(QLocale().collation());
         bytes += 2 * n;  // a key's level separator and its accents
     }
+    const GridTextFold fold(QLocale().collation(), form == Form::Folded);
     bytes_.reserve(bytes);
     for (std::size_t row = 0; row < n; ++row) {
         starts_.push_back(bytes_.size());
         switch (form) {
         case Form::Stored:
-            bytes_.append(column.utf8(row));
-            bytes_.push_back('\0');
-            break;
         case Form::Folded:
-            appendFolded(bytes_, column.utf8(row));
+            fold.append(bytes_, column.utf8(row));
             bytes_.push_back('\0');
             break;
         case Form::Collated:
@@ -97,9 +61,18 @@ void GridTextKeys::keepContaining(std::string_view needle, std::vector<std::uint
         if (!hit)
             break;
         const std::size_t offset = std::size_t(static_cast<const char*>(hit) - begin);
-        // The row whose value holds the hit: the last one starting at or before it.
-        const std::size_t hitRow = std::size_t(std::upper_bound(starts_.begin() + std::ptrdiff_t(row), starts_.end(), offset)
-                                               - starts_.begin()) - 1;
+        if (gridlike::continuesLetter(bytes_, offset + needle.size())) {
+            from = static_cast<const char*>(hit) + 1;
+            continue;
+        }
+        // The row whose value holds the hit: the last one starting at or before it,
+        // searched from `row` in growing steps, since a hit is mostly a few rows on.
+        std::size_t step = 1;
+        while (row + step < starts_.size() && starts_[row + step] <= offset)
+            step *= 2;
+        const auto first = starts_.begin() + std::ptrdiff_t(row + step / 2);
+        const auto last = starts_.begin() + std::ptrdiff_t(std::min(row + step, starts_.size()));
+        const std::size_t hitRow = std::size_t(std::upper_bound(first, last, offset) - starts_.begin()) - 1;
         std::fill(pass.begin() + std::ptrdiff_t(row), pass.begin() + std::ptrdiff_t(hitRow), 0);
         row = hitRow + 1;
         from = begin + starts_[row];

@@ -6,17 +6,14 @@
 
 class ColumnStore;
 
-// The case-folded form of UTF-8 text, for comparisons that ignore letter case.
-std::string foldCase(std::string_view utf8);
-
 // A copy of a text column made once for filtering, sorting and grouping: the values in
 // row order, each followed by a NUL byte, so that one byte search over the whole buffer
 // finds every row that contains a text.
 class GridTextKeys {
 public:
     enum class Form {
-        Stored,
-        Folded,    // case-folded
+        Stored,    // as the filter compares text with case (GridTextFold)
+        Folded,    // as the filter compares text without case, and the C locale orders it
         Collated,  // the sort keys of the user's language (GridCollator)
     };
     GridTextKeys(const ColumnStore& column, Form form);
@@ -30,7 +27,8 @@ public:
     // among texts that share their first `offset` bytes.
     std::uint64_t prefix(std::size_t row, std::size_t offset) const;
 
-    // Clears pass[row] for every row whose value does not contain `needle` (not empty).
+    // Clears pass[row] for every row whose value does not contain `needle` (not empty)
+    // ending at the end of a letter.
     void keepContaining(std::string_view needle, std::vector<std::uint8_t>& pass) const;
 
 private:

@@ -9,13 +9,18 @@
 namespace gridtext {
 
 namespace {
-QString dateTimeEditFormat(const QDateTime& value)
+// Every digit of the time: the fraction to the millisecond, or to the microsecond when it
+// has more.
+QString momentEditText(Moment moment)
 {
-    const QTime t = value.time();
-    QString timeFormat = QStringLiteral("HH:mm:ss");
-    if (t.msec() != 0)
-        timeFormat += QStringLiteral(".zzz");
-    return fullYearDateFormat() + QLatin1Char(' ') + timeFormat;
+    if (moment.isInfinite())
+        return moment.infinityWord();
+    QString text = moment.toDateTime().toString(fullYearDateFormat() + QStringLiteral(" HH:mm:ss"));
+    if (const int micros = moment.microsOfSecond(); micros % 1000 != 0)
+        text += QLatin1Char('.') + QString::number(micros).rightJustified(6, QLatin1Char('0'));
+    else if (micros != 0)
+        text += QLatin1Char('.') + QString::number(micros / 1000).rightJustified(3, QLatin1Char('0'));
+    return text;
 }
 
 QStringList dateFormats()
@@ -61,13 +66,14 @@ QString display(const QVariant& value)
 {
     if (value.isNull())
         return QString();
+    if (value.typeId() == qMetaTypeId<Moment>())
+        return value.value<Moment>().shortText();
     switch (value.typeId()) {
-    case QMetaType::Double: return generalNumberLocale().toString(value.toDouble(), 'g', 15);
+    case QMetaType::Double: return generalNumberLocale().toString(value.toDouble(), 'g', kShownDigits);
     case QMetaType::LongLong:
     case QMetaType::Int: return generalNumberLocale().toString(value.toLongLong());
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate: return QLocale().toString(value.toDate(), QLocale::ShortFormat);
-    case QMetaType::QDateTime: return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
     default: return value.toString();
     }
 }
@@ -76,15 +82,13 @@ QString forEditing(const QVariant& value)
 {
     if (value.isNull())
         return QString();
+    if (value.typeId() == qMetaTypeId<Moment>())
+        return momentEditText(value.value<Moment>());
     switch (value.typeId()) {
     case QMetaType::Double: return generalNumberLocale().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::LongLong:
     case QMetaType::Int: return QString::number(value.toLongLong());
     case QMetaType::QDate: return value.toDate().toString(fullYearDateFormat());
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        return dt.toString(dateTimeEditFormat(dt));
-    }
     default: return display(value);
     }
 }
@@ -100,22 +104,33 @@ std::optional<QDate> parseDate(const QString& text)
     return std::nullopt;
 }
 
-std::optional<QDateTime> parseDateTime(const QString& text)
+std::optional<Moment> parseMoment(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    for (const QString& dateFormat : dateFormats()) {
-        for (const auto& timeFormat : {QStringLiteral(" H:mm:ss.zzz"), QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")}) {
-            const QDateTime dt = readTyped<QDateTime>(trimmed, dateFormat + timeFormat);
-            if (dt.isValid())
-                return dt;
+    const auto typed = readMoment(trimmed, [](const QString& whole) {
+        for (const QString& dateFormat : dateFormats()) {
+            for (const auto& timeFormat : {QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")}) {
+                const QDateTime dt = readTyped<QDateTime>(whole, dateFormat + timeFormat);
+                if (dt.isValid())
+                    return dt;
+            }
         }
-    }
+        const QDateTime iso = QDateTime::fromString(whole, Qt::ISODate);
+        return iso.isValid() && yearOf(iso) >= 1 ? iso : QDateTime();
+    });
+    if (typed)
+        return typed;
     if (const auto date = parseDate(trimmed))
-        return QDateTime(*date, QTime(0, 0));
-    const QDateTime iso = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
-    if (iso.isValid() && yearOf(iso) >= 1)
-        return iso;
+        return Moment::fromDate(*date);
     return std::nullopt;
+}
+
+std::optional<QDateTime> parseDateTime(const QString& text)
+{
+    const auto moment = parseMoment(text);
+    if (!moment || moment->isInfinite())
+        return std::nullopt;
+    return moment->toDateTime();
 }
 
 std::optional<QVariant> parseValue(const QString& text, StorageClass storage)
@@ -134,12 +149,14 @@ std::optional<QVariant> parseValue(const QString& text, StorageClass storage)
             return QVariant(*v);
         break;
     case StorageClass::Date:
+        if (const auto infinite = infinityOf(text))
+            return QVariant::fromValue(*infinite);
         if (const auto v = parseDate(text))
             return QVariant(*v);
         break;
     case StorageClass::DateTime:
-        if (const auto v = parseDateTime(text))
-            return QVariant(*v);
+        if (const auto v = parseMoment(text))
+            return QVariant::fromValue(*v);
         break;
     case StorageClass::Boolean: {
         const QString t = text.trimmed();

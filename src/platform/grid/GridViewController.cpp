@@ -37,6 +37,8 @@ struct GridViewController::Impl {
     std::vector<int> rows;             // data rows shown or grouped, in display order
     std::vector<GridGroup> groups;
     std::vector<int> display;          // with groups: a data row, or -(group + 1)
+    int inserting = -1;                // with groups: the new row, in `display` only
+    int insertedAt = 0;                // with groups: its place among `rows`, for its number
     mutable std::vector<int> displayOf;
     mutable std::vector<int> numberOf;
     mutable bool inverseValid = false;
@@ -238,10 +240,7 @@ void GridViewController::setExpanded(int displayRow, bool expanded)
     const Row r = row(displayRow);
     if (!r.isGroup || r.expanded == expanded)
         return;
-    const GridGroup& g = impl_->groups[std::size_t(-impl_->display[std::size_t(displayRow)] - 1)];
-    std::string path;
-    for (int level = 0; level <= g.level; ++level)
-        sortKey(impl_->activeGroups[std::size_t(level)]).appendIdentity(path, impl_->rows[std::size_t(g.begin)]);
+    const std::string path = groupPath(displayRow).values;
     if (expanded == impl_->defaultExpanded)
         impl_->toggled.erase(path);
     else
@@ -327,14 +326,21 @@ bool GridViewController::filterRows(std::vector<std::uint8_t>& pass) const
     return any;
 }
 
+// How each group column orders and groups, outermost first.
+std::vector<GridSortKey> GridViewController::groupKeys() const
+{
+    std::vector<GridSortKey> keys;
+    for (int g : impl_->activeGroups)
+        keys.push_back(sortKey(g));
+    return keys;
+}
+
 // The group rows of the shown rows, and the display list: each group row followed,
 // when it is expanded, by its subgroups or, innermost, by its rows.
 void GridViewController::groupRows()
 {
     Impl& d = *impl_;
-    std::vector<GridSortKey> keys;
-    for (int g : d.activeGroups)
-        keys.push_back(sortKey(g));
+    const std::vector<GridSortKey> keys = groupKeys();
     std::vector<const GridSortKey*> keyPointers;
     for (const GridSortKey& k : keys)
         keyPointers.push_back(&k);
@@ -361,16 +367,28 @@ void GridViewController::groupRows()
     }
 }
 
-// A new row stands where the row it was inserted before stands, whatever the order.
+// A new row stands where the row it was inserted before is shown, whatever the order.
+// With groups it goes into the display rows only, once the groups are built: it belongs
+// to no group, whose bounds and count stay as they were, until it is posted.
 void GridViewController::placeInsertedRow(int inserting)
 {
     Impl& d = *impl_;
-    const auto placeBefore = [&](std::vector<int>& list) {
-        list.insert(std::find(list.begin(), list.end(), inserting + 1), inserting);
-    };
-    placeBefore(d.rows);
-    if (!d.activeGroups.empty())
-        placeBefore(d.display);
+    if (d.activeGroups.empty()) {
+        d.rows.insert(std::find(d.rows.begin(), d.rows.end(), inserting + 1), inserting);
+        return;
+    }
+    const int before = shownRowOf(inserting + 1);
+    const int at = before < 0 ? int(d.display.size()) : before;
+    int number = int(d.rows.size());
+    if (at < int(d.display.size())) {
+        const int entry = d.display[std::size_t(at)];
+        number = entry >= 0 ? int(std::find(d.rows.begin(), d.rows.end(), entry) - d.rows.begin())
+                            : d.groups[std::size_t(-entry - 1)].begin;
+    }
+    d.display.insert(d.display.begin() + at, inserting);
+    d.inserting = inserting;
+    d.insertedAt = number;
+    d.inverseValid = false;
 }
 
 void GridViewController::rebuild()
@@ -382,6 +400,7 @@ void GridViewController::rebuild()
     d.groups.clear();
     d.display.clear();
     d.activeGroups.clear();
+    d.inserting = -1;
     const bool active = query_ && query_->active();
     d.recordCount = active ? query_->recordCount() : 0;
     if (active)
@@ -442,7 +461,7 @@ GridViewController::Row GridViewController::row(int displayRow) const
         r.level = int(d.activeGroups.size());
         return r;
     }
-    const GridGroup& group = d.groups[std::size_t(-entry - 1)];
+    const GridGroup& group = groupOf(displayRow);
     r.isGroup = true;
     r.level = group.level;
     r.groupColumn = d.activeGroups[std::size_t(group.level)];
@@ -461,8 +480,12 @@ int GridViewController::displayRowOf(int dataRow) const
     if (!d.inverseValid) {
         d.displayOf.assign(std::size_t(d.recordCount), -1);
         d.numberOf.assign(std::size_t(d.recordCount), -1);
+        // A new row placed apart from the groups counts where it stands.
+        const int numberedAfter = d.inserting >= 0 ? d.insertedAt : int(d.rows.size());
         for (int i = 0; i < int(d.rows.size()); ++i)
-            d.numberOf[std::size_t(d.rows[std::size_t(i)])] = i;
+            d.numberOf[std::size_t(d.rows[std::size_t(i)])] = i < numberedAfter ? i : i + 1;
+        if (d.inserting >= 0)
+            d.numberOf[std::size_t(d.inserting)] = d.insertedAt;
         if (d.activeGroups.empty()) {
             for (int i = 0; i < int(d.rows.size()); ++i)
                 d.displayOf[std::size_t(d.rows[std::size_t(i)])] = i;
@@ -477,9 +500,76 @@ int GridViewController::displayRowOf(int dataRow) const
     return d.displayOf[std::size_t(dataRow)];
 }
 
+int GridViewController::shownRowOf(int dataRow) const
+{
+    const Impl& d = *impl_;
+    const int shown = displayRowOf(dataRow);
+    if (shown >= 0 || d.activeGroups.empty())
+        return shown;
+    const auto at = std::find(d.rows.begin(), d.rows.end(), dataRow);
+    if (at == d.rows.end())
+        return -1;
+    const int index = int(at - d.rows.begin());
+    // Groups come outermost first: the first collapsed one around it is the one shown.
+    for (std::size_t g = 0; g < d.groups.size(); ++g) {
+        const GridGroup& group = d.groups[g];
+        if (group.begin <= index && index < group.end && !group.expanded)
+            return int(std::find(d.display.begin(), d.display.end(), -int(g) - 1) - d.display.begin());
+    }
+    return -1;
+}
+
+GridViewController::GroupPath GridViewController::groupPath(int displayRow) const
+{
+    GroupPath path;
+    if (displayRow < 0 || displayRow >= rowCount() || !row(displayRow).isGroup)
+        return path;
+    const GridGroup& group = groupOf(displayRow);
+    const int first = impl_->rows[std::size_t(group.begin)];
+    const std::vector<GridSortKey> keys = groupKeys();
+    for (int level = 0; level <= group.level; ++level) {
+        keys[std::size_t(level)].appendIdentity(path.values, first);
+        path.fields.push_back(column(impl_->activeGroups[std::size_t(level)]).fieldIndex);
+    }
+    return path;
+}
+
+int GridViewController::displayRowOfGroup(const GroupPath& path) const
+{
+    const Impl& d = *impl_;
+    if (!path.valid() || d.identity || path.level() >= int(d.activeGroups.size()))
+        return -1;
+    for (int level = 0; level <= path.level(); ++level) {
+        if (column(d.activeGroups[std::size_t(level)]).fieldIndex != path.fields[std::size_t(level)])
+            return -1;
+    }
+    const std::vector<GridSortKey> keys = groupKeys();
+    // Down the levels: a group whose values differ is passed over with its subgroups.
+    std::vector<std::size_t> offset(std::size_t(path.level()) + 1, 0);
+    for (std::size_t g = 0; g < d.groups.size();) {
+        const std::size_t index = g++;
+        const GridGroup& group = d.groups[index];
+        std::string values;
+        keys[std::size_t(group.level)].appendIdentity(values, d.rows[std::size_t(group.begin)]);
+        const std::size_t from = offset[std::size_t(group.level)];
+        if (path.values.compare(from, values.size(), values) != 0) {
+            while (g < d.groups.size() && d.groups[g].level > group.level)
+                ++g;
+        } else if (group.level == path.level()) {
+            const auto shown = std::find(d.display.begin(), d.display.end(), -int(index) - 1);
+            return shown == d.display.end() ? -1 : int(shown - d.display.begin());
+        } else {
+            offset[std::size_t(group.level) + 1] = from + values.size();
+        }
+    }
+    return -1;
+}
+
 int GridViewController::dataRowCount() const
 {
-    return impl_->identity ? impl_->recordCount : int(impl_->rows.size());
+    if (impl_->identity)
+        return impl_->recordCount;
+    return int(impl_->rows.size()) + (impl_->inserting >= 0 ? 1 : 0);
 }
 
 int GridViewController::dataRowNumber(int dataRow) const
@@ -491,15 +581,26 @@ int GridViewController::dataRowNumber(int dataRow) const
     return impl_->numberOf[std::size_t(dataRow)];
 }
 
+const GridGroup& GridViewController::groupOf(int displayRow) const
+{
+    return impl_->groups[std::size_t(-impl_->display[std::size_t(displayRow)] - 1)];
+}
+
 QString GridViewController::groupRowText(int displayRow) const
 {
     const Row r = row(displayRow);
     if (!r.isGroup)
         return QString();
-    const GridGroup& group = impl_->groups[std::size_t(-impl_->display[std::size_t(displayRow)] - 1)];
-    QString value = displayText(impl_->rows[std::size_t(group.begin)], r.groupColumn);
-    if (value.isEmpty())
-        value = QStringLiteral("(empty)");
+    // The stored value, as the group was built from: a row in editing has not moved yet.
+    const std::size_t first = std::size_t(impl_->rows[std::size_t(groupOf(displayRow).begin)]);
+    const int field = column(r.groupColumn).fieldIndex;
+    const ColumnStore& store = query_->column(field);
+    QString value = QStringLiteral("(no value)");
+    if (!store.isNull(first)) {
+        value = gridtext::display(store.value(first, query_->field(field).dataType() == DataType::Date));
+        if (value.isEmpty())
+            value = QStringLiteral("(empty text)");
+    }
     const QString count = r.count == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(r.count);
     return headerText(r.groupColumn) + QStringLiteral(": ") + value + QStringLiteral(" (") + count + QLatin1Char(')');
 }

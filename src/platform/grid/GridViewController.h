@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class GridSortKey;
+struct GridGroup;
 
 // Turns a query's rows into the rows a grid view shows: the filter (one condition per
 // column, case-insensitive unless the view says otherwise), the sort and the groups give one flat list of display rows,
@@ -21,7 +23,9 @@ class GridSortKey;
 //
 // The work runs on index vectors and on keys extracted once per field (a case-folded
 // copy of a text column, say), so that a keystroke in the filter row over a million rows
-// is one byte search. A row in editing keeps its place until it is posted or cancelled.
+// is one byte search. A row in editing keeps its place until it is posted or cancelled;
+// groups are built from the stored values only, so that an edit in progress or a new row
+// changes no group, its bounds or its caption until it is posted.
 class GridViewController : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +35,16 @@ public:
         QString caption;     // empty: the header reads the field name
         int width = 0;       // pixels; 0 takes the grid's default width
         int fieldIndex = -1; // resolved against the dataset
+    };
+
+    // A group row's identity: the values of its group columns, outermost first. It stays
+    // the same when the rows are rebuilt (a post, a filter), where its display row moves.
+    struct GroupPath {
+        std::vector<int> fields;  // the group columns' fields; empty: no group
+        std::string values;
+        bool valid() const { return !fields.empty(); }
+        int level() const { return int(fields.size()) - 1; }
+        bool operator==(const GroupPath&) const = default;
     };
 
     struct Row {
@@ -81,9 +95,15 @@ public:
     int rowCount() const;
     Row row(int displayRow) const;
     int displayRowOf(int dataRow) const;  // -1 when filtered out or in a collapsed group
+    // The display row of a data row, or of the collapsed group that hides it; -1 when it
+    // does not pass the filter.
+    int shownRowOf(int dataRow) const;
+    GroupPath groupPath(int displayRow) const;            // invalid for a data row
+    int displayRowOfGroup(const GroupPath& group) const;  // -1 when gone or hidden
     int dataRowCount() const;             // data rows that pass the filter
     int dataRowNumber(int dataRow) const; // its place among them (0-based), -1 when not among them
-    QString groupRowText(int displayRow) const;            // column, value and row count
+    // Column, stored value and row count; a null value and an empty text read apart.
+    QString groupRowText(int displayRow) const;
     QString displayText(int dataRow, int column) const;    // the value as the grid shows it
     QVariant value(int dataRow, int column) const;         // the typed value (null: invalid)
 
@@ -103,8 +123,10 @@ private:
     GridSortKey sortKey(int column) const;
     void sortAllRows(bool sorting);
     bool filterRows(std::vector<std::uint8_t>& pass) const;
+    std::vector<GridSortKey> groupKeys() const;
     void groupRows();
     void placeInsertedRow(int inserting);
+    const GridGroup& groupOf(int displayRow) const;
 
     QPointer<PgQuery> query_;
     std::vector<Column> columns_;

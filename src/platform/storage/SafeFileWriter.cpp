@@ -1,8 +1,10 @@
 #include "storage/SafeFileWriter.h"
 
 #include "app/Exception.h"
+#include "storage/InPlaceOverwrite.h"
 #include "storage/SystemError.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -61,8 +63,9 @@ QString followLinks(const QString& shownPath)
 }
 
 // Where the content goes: a temporary file beside the target, which replaces it on commit
-// and is removed otherwise; or, when the folder takes no new file but the target itself is
-// writable, the target in place.
+// and is removed otherwise. When the folder takes no new file but the target itself is
+// writable, nothing is opened here: the content is made elsewhere and then copied over
+// the target (overwriteInPlace).
 class WriteAside {
 public:
     explicit WriteAside(const QString& targetPath)
@@ -70,7 +73,7 @@ public:
     {
         checkTargetReplaceable();
         const QFileInfo info(target_);
-        for (int attempt = 0; fd_ < 0; ++attempt) {
+        for (int attempt = 0; fd_ < 0 && !inPlace_; ++attempt) {
             // Part of the name only: the whole may already be as long as a name can be.
             path_ = QStringLiteral("%1/.%2.%3.tmp")
                         .arg(info.absolutePath(), info.fileName().left(32))
@@ -81,7 +84,9 @@ public:
             const int refused = errno;
             if (!info.exists())
                 throw cannotCreate(shown_, refused);
-            openInPlace();
+            if (::faccessat(AT_FDCWD, encoded(target_).constData(), W_OK, AT_EACCESS) != 0)
+                throw cannotCreate(shown_, errno);
+            inPlace_ = true;
         }
     }
 
@@ -96,23 +101,25 @@ public:
     WriteAside(const WriteAside&) = delete;
     WriteAside& operator=(const WriteAside&) = delete;
 
+    bool inPlace() const { return inPlace_; }
     int fd() const { return fd_; }
-    // The path the writer fills.
+    // The temporary file beside the target.
     const QString& path() const { return path_; }
+    // The file that a write reaches, links followed.
+    const QString& target() const { return target_; }
     // The path named in messages: the one asked for.
     const QString& shownPath() const { return shown_; }
 
     void commit()
     {
-        if (!inPlace_)
-            keepTargetMode();
+        keepTargetMode();
         if (::fsync(fd_) != 0)
             throw cannotWrite(shown_, systemErrorText(errno));
         const int closed = ::close(fd_);
         fd_ = -1;
         if (closed != 0)
             throw cannotWrite(shown_, systemErrorText(errno));
-        if (!inPlace_ && ::rename(encoded(path_).constData(), encoded(target_).constData()) != 0)
+        if (::rename(encoded(path_).constData(), encoded(target_).constData()) != 0)
             throw cannotCreate(shown_, errno);
         committed_ = true;
     }
@@ -125,15 +132,6 @@ private:
         if (info.isDir())
             throw cannotCreate(shown_, EISDIR);
         if (info.exists() && ::faccessat(AT_FDCWD, encoded(target_).constData(), W_OK, AT_EACCESS) != 0)
-            throw cannotCreate(shown_, errno);
-    }
-
-    void openInPlace()
-    {
-        path_ = target_;
-        inPlace_ = true;
-        fd_ = ::open(encoded(target_).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd_ < 0)
             throw cannotCreate(shown_, errno);
     }
 
@@ -160,11 +158,20 @@ private:
 void writeFileSafely(const QString& targetPath, const std::function<void(QIODevice& device)>& write)
 {
     WriteAside aside(targetPath);
+    if (aside.inPlace()) {
+        QByteArray content;
+        QBuffer buffer(&content);
+        buffer.open(QIODevice::WriteOnly);
+        write(buffer);
+        overwriteInPlace(aside.target(), aside.shownPath(), content);
+        return;
+    }
+    // Unbuffered: every write goes through writeData, which reports the system's reason.
     WholeWritesFile file;
-    if (!file.open(aside.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+    if (!file.open(aside.fd(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         throw cannotWrite(aside.shownPath(), file.errorString());
     write(file);
-    if (!file.flush() || file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError)
         throw cannotWrite(aside.shownPath(), file.errorString());
     file.close();
     aside.commit();
@@ -173,6 +180,12 @@ void writeFileSafely(const QString& targetPath, const std::function<void(QIODevi
 void writeFileSafelyByName(const QString& targetPath, const std::function<void(const QString& path)>& write)
 {
     WriteAside aside(targetPath);
+    if (aside.inPlace()) {
+        const ScratchFile scratch(aside.target());
+        write(scratch.path());
+        overwriteInPlace(aside.target(), aside.shownPath(), scratch.path());
+        return;
+    }
     write(aside.path());
     aside.commit();
 }

@@ -15,7 +15,10 @@
 // A new file gets the usual permissions (0666 less the umask); a replaced file keeps its
 // permission bits. A symbolic link is written through: the link stays and the file it
 // points to gets the content. Where the folder takes no new file but the target itself
-// is writable, the target is written in place (a failed writer then leaves it cut short).
+// is writable, the content is made whole elsewhere first (in memory, or for writers by name
+// in a file in the user's cache folder) and then copied over the target, only when the
+// folder's room and the file size limit allow the whole of it (see InPlaceOverwrite.h).
+// Every write error names the system's reason ("Cannot write file \"<path>\". <reason>").
 
 // For writers that write through a device.
 void writeFileSafely(const QString& targetPath, const std::function<void(QIODevice& device)>& write);

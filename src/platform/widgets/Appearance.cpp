@@ -1,5 +1,7 @@
 #include "widgets/Appearance.h"
 
+#include <QGuiApplication>
+
 QFont makeFont(const QString& family, int pixelHeight, FontStyle style)
 {
     QFont font(family);
@@ -14,6 +16,11 @@ QColor fromWindowsColor(int color)
     if (color < 0)
         return QColor();
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+QColor captionTextColor()
+{
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
 }
 
 void setTextColor(QWidget* widget, const QColor& color)

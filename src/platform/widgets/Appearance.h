@@ -16,5 +16,10 @@ QFont makeFont(const QString& family, int pixelHeight, FontStyle style = FontSty
 // colour: leave those to the palette.
 QColor fromWindowsColor(int color);
 
+// The system colour of caption text (clCaptionText). Here the desktop draws window captions
+// and offers a program no colour for their text; the palette's window text stands in, the
+// black that current Windows themes give as well.
+QColor captionTextColor();
+
 // Paints the widget's text (a label's, say) in the colour.
 void setTextColor(QWidget* widget, const QColor& color);

@@ -6,8 +6,11 @@
 #include "workbook/GridWorkbookWriter.h"
 #include "workbook/WorkbookFileName.h"
 
-QString exportGridToWorkbook(const QString& fileName, DataGrid& grid)
+std::optional<QString> exportGridToWorkbook(const QString& fileName, DataGrid& grid)
 {
+    // Expanding the groups rebuilds the view's rows: a value still in its editor would go.
+    if (!grid.view()->leaveRow())
+        return std::nullopt;
     const BusyCursor busy;
     const QString written = withFileExtension(fileName, QStringLiteral("xlsx"));
     GridViewController& view = *grid.view()->controller();

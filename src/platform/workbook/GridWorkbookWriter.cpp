@@ -6,6 +6,7 @@
 #include "grid/GridViewController.h"
 #include "storage/SystemError.h"
 #include "workbook/CNumericLocale.h"
+#include "workbook/SheetRowFile.h"
 #include "workbook/WorkbookFileName.h"
 #include "workbook/WorkbookPackageCheck.h"
 
@@ -15,10 +16,11 @@
 
 #include <cerrno>
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +33,11 @@ constexpr qint64 kExactIntegerMax = qint64(1) << 53;  // doubles hold every inte
 constexpr uint8_t kShortDateFormat = 14;
 constexpr uint8_t kTimeFormat = 21;
 constexpr uint8_t kDateTimeFormat = 22;
+
+// The sheet's rows, which libxlsxwriter copies whole from the row file into the package.
+const CountedElement kSheetRows{"xl/worksheets/sheet1.xml", "sheetData"};
+// How far the sheet's own file outgrows its rows: its head, columns and tail.
+constexpr quint64 kSheetFrameBytes = 64 * 1024;
 
 enum class CellKind { Text, Integer, Float, Boolean, Date, DateTime, Time };
 
@@ -52,9 +59,11 @@ CellKind cellKindOf(DataType type)
 
 // A workbook numbers days from 1 January 1900 as day 1 and counts a 29 February 1900 that
 // never was, so from 1 March 1900 on its day number equals ours (days since 1899-12-30).
-// It has no days before 1900.
+// It has no days before 1900 nor after 9999, and no infinite ones.
 std::optional<double> workbookDayNumber(qint64 msecs)
 {
+    if (msecs >= 2958466 * kMsecsPerDay)
+        return std::nullopt;
     if (msecs >= 61 * kMsecsPerDay)
         return double(msecs) / kMsecsPerDay;
     if (msecs >= 2 * kMsecsPerDay)
@@ -114,8 +123,37 @@ struct ColumnSource {
 
 // Closing is libxlsxwriter's one way to free a workbook and its temporary files. Left to
 // this after an error, whose message says what went wrong; the file is discarded anyway.
-struct WorkbookCloser {
-    void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
+class OpenWorkbook {
+public:
+    OpenWorkbook() = default;
+    ~OpenWorkbook() { close(); }
+    OpenWorkbook(const OpenWorkbook&) = delete;
+    OpenWorkbook& operator=(const OpenWorkbook&) = delete;
+
+    void reset(lxw_workbook* workbook) { workbook_ = workbook; }
+    lxw_workbook* get() const { return workbook_; }
+    void watchRowFile(lxw_worksheet* sheet) { rowFile_.emplace(sheet); }
+    SheetRowFile& rowFile() { return *rowFile_; }
+
+    // The library's error; errno holds the system's reason where there is one.
+    lxw_error close()
+    {
+        if (!workbook_)
+            return LXW_NO_ERROR;
+        if (rowFile_)
+            rowFile_->flushedBytes();  // nothing left buffered for a file left open
+        errno = 0;
+        const lxw_error error = workbook_close(std::exchange(workbook_, nullptr));
+        const int reason = errno;
+        if (rowFile_)
+            rowFile_->closeIfLeftOpen();
+        errno = reason;
+        return error;
+    }
+
+private:
+    lxw_workbook* workbook_ = nullptr;
+    std::optional<SheetRowFile> rowFile_;
 };
 
 class SheetWriter {
@@ -129,7 +167,6 @@ public:
 private:
     void writeGroupRow(int displayRow);
     void writeStoredRow(int displayRow, int dataRow);
-    void writeEditedRow(int displayRow, int dataRow);
     void writeInteger(int displayRow, int dataRow, int column, qint64 value);
     void writeReal(int displayRow, int dataRow, int column, double value);
     void writeBoolean(int displayRow, int column, bool value);
@@ -139,14 +176,14 @@ private:
     void writeText(int displayRow, int column, std::string_view utf8, lxw_format* format = nullptr);
     void check(lxw_error error) const;
     [[noreturn]] void fail(lxw_error error, int systemError = 0) const;
-    [[noreturn]] void failIncomplete() const;
+    [[noreturn]] void failIncomplete(int systemError, quint64 rowFileSize) const;
 
     const GridViewController& view_;
     const QString fileName_;
     const QString outputPath_;
     const QString scratchFolder_;
     const QByteArray scratchFolderName_;
-    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook_;
+    OpenWorkbook workbook_;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* headerFormat_ = nullptr;
     lxw_format* dateFormat_ = nullptr;
@@ -171,7 +208,7 @@ SheetWriter::SheetWriter(const GridViewController& view, const QString& fileName
     options.tmpdir = const_cast<char*>(scratchFolderName_.constData());
     options.use_zip64 = LXW_TRUE;  // a million rows of text can pass the 4 GB of plain zip
     workbook_.reset(workbook_new_opt(QFile::encodeName(outputPath).constData(), &options));
-    if (!workbook_)
+    if (!workbook_.get())
         fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
 
     const QByteArray sheetName = worksheetNameFor(fileName).toUtf8();
@@ -179,6 +216,7 @@ SheetWriter::SheetWriter(const GridViewController& view, const QString& fileName
     sheet_ = workbook_add_worksheet(workbook_.get(), sheetName.isEmpty() ? nullptr : sheetName.constData());
     if (!sheet_)
         fail(LXW_ERROR_CREATING_TMPFILE, errno);  // the name is valid: only its temporary file can fail
+    workbook_.watchRowFile(sheet_);
 
     const auto numberFormat = [this](uint8_t index) {
         lxw_format* format = workbook_add_format(workbook_.get());
@@ -207,13 +245,16 @@ SheetWriter::SheetWriter(const GridViewController& view, const QString& fileName
 
 void SheetWriter::close()
 {
-    lxw_workbook* workbook = workbook_.release();
-    errno = 0;
-    const lxw_error error = workbook_close(workbook);
+    const std::optional<quint64> rowBytes = workbook_.rowFile().flushedBytes();
+    const int rowFileError = errno;
+    const quint64 rowFileSize = workbook_.rowFile().sizeOnDisk();
+    const lxw_error error = workbook_.close();
     if (error != LXW_NO_ERROR)
         fail(error, errno);
-    if (!isWholeWorkbookPackage(outputPath_))
-        failIncomplete();
+    if (!rowBytes)
+        failIncomplete(rowFileError, rowFileSize);
+    if (!isWholeWorkbookPackage(outputPath_, kSheetRows, *rowBytes))
+        failIncomplete(0, rowFileSize);
 }
 
 void SheetWriter::check(lxw_error error) const
@@ -234,9 +275,17 @@ void SheetWriter::fail(lxw_error error, int systemError) const
     throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName_, reason));
 }
 
-// libxlsxwriter lets writes to its temporary files fail unnoticed, so the system's reason is lost.
-void SheetWriter::failIncomplete() const
+// libxlsxwriter lets writes to its temporary files fail unnoticed, so the system's reason
+// is known only when the last flush of the row file fails, or when the sheet's files reach
+// the file size limit.
+void SheetWriter::failIncomplete(int systemError, quint64 rowFileSize) const
 {
+    rlimit limit{};
+    if (systemError == 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && rowFileSize + kSheetFrameBytes >= limit.rlim_cur)
+        systemError = EFBIG;
+    if (systemError == EFBIG || systemError == ENOSPC || systemError == EDQUOT || systemError == EIO)
+        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName_, systemErrorText(systemError)));
     throw Exception(QStringLiteral("Cannot write file \"%1\". The workbook came out incomplete: the folder \"%2\" may "
                                    "be full.")
                         .arg(fileName_, scratchFolder_));
@@ -255,14 +304,10 @@ void SheetWriter::writeHeaderAndWidths()
 
 void SheetWriter::writeRows()
 {
-    const PgQuery* query = view_.dataSet();
-    const int editingRow = query ? query->editingRow() : -1;
     for (int i = 0; i < view_.rowCount(); ++i) {
         const GridViewController::Row row = view_.row(i);
         if (row.isGroup)
             writeGroupRow(i);
-        else if (row.dataRow == editingRow)
-            writeEditedRow(i, row.dataRow);
         else
             writeStoredRow(i, row.dataRow);
     }
@@ -288,26 +333,6 @@ void SheetWriter::writeStoredRow(int displayRow, int dataRow)
         case CellKind::Date:
         case CellKind::DateTime:
         case CellKind::Time: writeMoment(displayRow, dataRow, c, source.kind, source.store->msecs(r)); break;
-        }
-    }
-}
-
-// The row being edited shows its edited values, which only the view's values carry.
-void SheetWriter::writeEditedRow(int displayRow, int dataRow)
-{
-    for (int c = 0; c < int(sources_.size()); ++c) {
-        const QVariant value = view_.value(dataRow, c);
-        if (!sources_[std::size_t(c)].store || !value.isValid())
-            continue;
-        const CellKind kind = sources_[std::size_t(c)].kind;
-        switch (kind) {
-        case CellKind::Text: writeText(displayRow, c, value.toString()); break;
-        case CellKind::Integer: writeInteger(displayRow, dataRow, c, value.toLongLong()); break;
-        case CellKind::Float: writeReal(displayRow, dataRow, c, value.toDouble()); break;
-        case CellKind::Boolean: writeBoolean(displayRow, c, value.toBool()); break;
-        case CellKind::Date: writeMoment(displayRow, dataRow, c, kind, msecsFromDate(value.toDate())); break;
-        case CellKind::DateTime:
-        case CellKind::Time: writeMoment(displayRow, dataRow, c, kind, msecsFromDateTime(value.toDateTime())); break;
         }
     }
 }

@@ -9,15 +9,17 @@ class GridViewController;
 // Numbers, dates and Booleans become typed cells, text becomes text (never a formula),
 // null stays empty; a value that a workbook cannot hold exactly (NaN, infinity, an integer
 // beyond 2^53, a day before 1900) goes in as the text the grid shows. Column widths follow
-// the grid's. Rows are streamed, so memory does not grow with the row count.
+// the grid's. Rows are streamed, so memory does not grow with the row count. Each row is
+// written as its dataset holds it: a row still in editing must have been left first.
 //
 // libxlsxwriter's temporary files go into the folder of `outputPath`, and the finished file
-// is read back whole (isWholeWorkbookPackage), since the library lets a failed write to its
-// temporary files pass unnoticed.
+// is read back whole (isWholeWorkbookPackage): every member parsed, except the sheet's rows,
+// whose bytes must be those of the library's row file (SheetRowFile), since the library lets
+// a failed write to its temporary files pass unnoticed and can leave a hole anywhere.
 //
 // Throws Exception when the view has more rows or columns than a worksheet holds, when a
 // text is longer than a cell holds (naming its column and row), or when writing fails or
-// the file came out incomplete ("Cannot write file \"<fileName>\". <reason>", where for
-// an incomplete file the reason names the folder, which may be full); the file at
-// `outputPath` is then incomplete.
+// the file came out incomplete ("Cannot write file \"<fileName>\". <reason>": the system's
+// reason where known, else that the workbook came out incomplete and the folder may be
+// full); the file at `outputPath` is then incomplete. No temporary file is left open.
 void writeGridWorkbook(const GridViewController& view, const QString& fileName, const QString& outputPath);

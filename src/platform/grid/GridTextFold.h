@@ -1,0 +1,33 @@
+#pragma once
+#include <QLocale>
+
+#include <string>
+#include <string_view>
+
+// UTF-8 text in the form in which the filter compares it, so that it finds what the order
+// of the language takes as the same text: canonically composed (NFC); letter case folded,
+// by the Turkish rules for the dotted and dotless i under Turkish and Azerbaijani; and
+// under Romanian, the s and t with a cedilla taken as the ones with a comma below. The
+// stored values and the typed text are folded alike, so that a keystroke in the filter
+// row stays one byte search.
+class GridTextFold {
+public:
+    GridTextFold(const QLocale& locale, bool ignoreCase);
+
+    void append(std::string& out, std::string_view utf8) const;
+    std::string operator()(std::string_view utf8) const
+    {
+        std::string out;
+        append(out, utf8);
+        return out;
+    }
+
+    struct Rules {
+        bool ignoreCase = true;
+        bool turkic = false;    // I folds to dotless ı, İ to i
+        bool romanian = false;  // ş ţ are ș ț
+    };
+
+private:
+    Rules rules_;
+};
