@@ -15,6 +15,9 @@ public:
     GridTextFold(const QLocale& locale, bool ignoreCase);
 
     void append(std::string& out, std::string_view utf8) const;
+    // The most room that append() takes beyond the end of `out`, for a moment, for a value
+    // of `bytes` bytes: folding may triple a text's letters, each written as up to three bytes.
+    static std::size_t workingRoom(std::size_t bytes) { return 9 * bytes + 16; }
     std::string operator()(std::string_view utf8) const
     {
         std::string out;

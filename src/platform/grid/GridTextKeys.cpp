@@ -14,14 +14,20 @@ GridTextKeys::GridTextKeys(const ColumnStore& column, Form form)
     const std::size_t n = column.size();
     starts_.reserve(n + 1);
     std::size_t bytes = n;
-    for (std::size_t row = 0; row < n; ++row)
-        bytes += column.utf8(row).size();
+    std::size_t longest = 0;
+    for (std::size_t row = 0; row < n; ++row) {
+        const std::size_t size = column.utf8(row).size();
+        bytes += size;
+        longest = std::max(longest, size);
+    }
     std::optional<GridCollator> collator;
     if (form == Form::Collated) {
         collator.emplace(QLocale().collation());
         bytes += 2 * n;  // a key's level separator and its accents
     }
     const GridTextFold fold(QLocale().collation(), form == Form::Folded);
+    // With the fold's working room at the end too, the buffer is never moved while it fills.
+    bytes += GridTextFold::workingRoom(longest);
     bytes_.reserve(bytes);
     for (std::size_t row = 0; row < n; ++row) {
         starts_.push_back(bytes_.size());
@@ -37,7 +43,10 @@ GridTextKeys::GridTextKeys(const ColumnStore& column, Form form)
         }
     }
     starts_.push_back(bytes_.size());
-    bytes_.shrink_to_fit();  // kept as long as the rows
+    // Kept as long as the rows; shrinking copies the whole, worth it only where the room
+    // foreseen was well off (sort keys outgrow their estimate).
+    if (bytes_.capacity() - bytes_.size() > bytes_.size() / 8)
+        bytes_.shrink_to_fit();
 }
 
 std::uint64_t GridTextKeys::prefix(std::size_t row, std::size_t offset) const
