@@ -1,6 +1,7 @@
 #include "app/Exception.h"
 #include "db/Connection.h"
 #include "db/PgQuery.h"
+#include "db/Statement.h"
 #include "support/Connections.h"
 #include "support/LinkRelay.h"
 #include "support/Sandbox.h"
@@ -49,13 +50,14 @@ class QueryTest : public QObject {
         return QString();
     }
 
-    // Rows 1..:n of a series; row :bad divides by zero.
+    // Rows 1..:n of a series, each number also as text; row :bad divides by zero.
     std::unique_ptr<PgQuery> series(PgConnection* link, int rows, int bad = 0)
     {
         auto q = std::make_unique<PgQuery>("dsSeries");
         q->setConnection(link);
-        q->setSQL({"select g, 1 / (g - :bad::int) as v from generate_series(1, :n::int) g"});
+        q->setSQL({"select g, g::text as t, 1 / (g - :bad::int) as v from generate_series(1, :n::int) g"});
         q->addField({"g", DataType::Integer});
+        q->addField({"t", DataType::WideMemo});
         q->paramByName("n").setAsString(QString::number(rows));
         q->paramByName("bad").setAsString(QString::number(bad));
         return q;
@@ -256,17 +258,6 @@ private slots:
         QCOMPARE(q->fieldByName("v").asInteger(), 1);
     }
 
-    void manyRowsCrossBatches()
-    {
-        auto q = query("dsSeries", {"select g, g::text as t from generate_series(1, 45001) g"});
-        q->addField({"g", DataType::Integer});
-        q->addField({"t", DataType::WideMemo});
-        q->open();
-        QCOMPARE(q->recordCount(), 45001);
-        QCOMPARE(q->value(45000, 0).toLongLong(), 45001);
-        QCOMPARE(q->value(20000, 1).toString(), "20001");
-    }
-
     // However many rows: all arrive, in order, and the link stays usable.
     void rowCounts_data()
     {
@@ -274,6 +265,7 @@ private slots:
         QTest::newRow("none") << 0;
         QTest::newRow("one") << 1;
         QTest::newRow("three hundred") << 300;
+        QTest::newRow("forty-five thousand and one") << 45001;
     }
 
     void rowCounts()
@@ -282,8 +274,10 @@ private slots:
         auto q = series(connection.get(), rows);
         q->open();
         QCOMPARE(q->recordCount(), rows);
-        for (int row = 0; row < rows; ++row)
+        for (int row = 0; row < rows; ++row) {
             QCOMPARE(q->value(row, 0).toLongLong(), row + 1);
+            QCOMPARE(q->value(row, 1).toString(), QString::number(row + 1));
+        }
         verifyUsable(connection.get());
         // Run again on the same link, straight after the first.
         q->refresh();
@@ -323,6 +317,8 @@ private slots:
                                  << "dsFailed: Field 'nope' not found";
         QTest::newRow("later row") << QStringList{"select 1 / (g - 450) as g from generate_series(1, 1000) g"} << "g"
                                    << "dsFailed: division by zero";
+        QTest::newRow("far into the rows") << QStringList{"select 1 / (g - 30000) as g from generate_series(1, 50000) g"}
+                                           << "g" << "dsFailed: division by zero";
         // The server's error outweighs a field that does not fit: the statement failed.
         QTest::newRow("binding, then a later row")
             << QStringList{"select 1 / (g - 450) as g from generate_series(1, 1000) g"} << "nope"
@@ -339,6 +335,7 @@ private slots:
         failed.setSQL(sql);
         failed.addField({field, DataType::Integer});
         QCOMPARE(openError(failed), message);
+        QVERIFY(!failed.active());
         auto next = series(connection.get(), 101);
         next->open();
         QCOMPARE(next->recordCount(), 101);
@@ -402,6 +399,89 @@ private slots:
         verifyUsable(connection.get());
     }
 
+    // Results that are not read here end their statement with an error that names the
+    // query, through a query and through a single statement alike, and the link goes on.
+    void unreadableResults_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("direct");
+        QTest::addColumn<QString>("message");
+        const QString copy = "The statement is a COPY, whose data is not read here";
+        const QString empty = "The query's text holds no statement";
+        for (bool direct : {false, true}) {
+            const char* way = direct ? "statement" : "query";
+            QTest::addRow("copy out, %s", way) << "copy (select g from generate_series(1, 5000) g) to stdout" << direct << copy;
+            QTest::addRow("copy in, %s", way) << "copy copied from stdin" << direct << copy;
+            QTest::addRow("comment only, %s", way) << "-- nothing to run" << direct << empty;
+            QTest::addRow("semicolon, %s", way) << ";" << direct << empty;
+        }
+    }
+
+    void unreadableResults()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, direct);
+        QFETCH(QString, message);
+        sandbox::execute(db, "create table if not exists copied (v integer)");
+        if (direct) {
+            QString seen;
+            try {
+                execute(*connection, sql);
+            } catch (const EDatabaseError& e) {
+                seen = e.message();
+            }
+            QCOMPARE(seen, message);
+        } else {
+            auto q = query("dsJ", {sql});
+            QCOMPARE(openError(*q), "dsJ: " + message);
+            QVERIFY(!q->active());
+        }
+        QCOMPARE(sandbox::query(db, "select count(*) from copied").first().first(), "0");
+        verifyUsable(connection.get());
+    }
+
+    // The link is lost once the server has carried a statement out, before its answer
+    // arrives: the message says that the server may have carried it out, as it has here.
+    void linkLostAfterTheStatementWentOut_data()
+    {
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("query") << false;
+        QTest::newRow("statement") << true;
+    }
+
+    void linkLostAfterTheStatementWentOut()
+    {
+        QFETCH(bool, direct);
+        sandbox::execute(db, "create table if not exists lost (v integer)");
+        sandbox::execute(db, "delete from lost");
+        sandbox::execute(db, "create or replace function add_lost() returns integer language sql"
+                             " as 'insert into lost values (1) returning v'");
+        LinkRelay relay(sandbox::host(), sandbox::port());
+        auto far = sandboxConnection(db);
+        far->setPort(relay.port());
+        verifyUsable(far.get());
+        relay.cutAfter(1);
+        QString message;
+        try {
+            if (direct) {
+                execute(*far, "insert into lost values (1)");
+            } else {
+                PgQuery q("dsLost");
+                q.setConnection(far.get());
+                q.setSQL({"select add_lost() as v"});
+                q.addField({"v", DataType::Integer});
+                q.open();
+            }
+        } catch (const EDatabaseError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.endsWith("\nThe link was lost after the statement went out: the server may have carried it out."),
+                 qPrintable(message));
+        QVERIFY2(direct || message.startsWith("dsLost: "), qPrintable(message));
+        QCOMPARE(sandbox::query(db, "select count(*) from lost").first().first(), "1");
+        verifyUsable(far.get());
+    }
+
     // A link that breaks while rows arrive (a server crash): one clear message naming the
     // query, the old rows kept, the statement not sent again, and the next query connects
     // again. A sequence counts the statement's runs.
@@ -428,18 +508,6 @@ private slots:
         QCOMPARE(q.recordCount(), 3000);
         QCOMPARE(sandbox::query(db, "select last_value from broken_runs").first().first(), "3");
         verifyUsable(far.get());
-    }
-
-    void errorWhileRowsAreReadLeavesTheConnectionUsable()
-    {
-        auto failing = query("dsFailing", {"select 1 / (g - 30000) as v from generate_series(1, 50000) g"});
-        failing->addField({"v", DataType::Integer});
-        QVERIFY(openError(*failing).contains("division by zero"));
-        QVERIFY(!failing->active());
-        auto next = query("dsNext", {"select 2 as two"});
-        next->addField({"two", DataType::Integer});
-        next->open();
-        QCOMPARE(next->fieldByName("two").asInteger(), 2);
     }
 
     // The server restarted between two queries: the second connects again and runs once.

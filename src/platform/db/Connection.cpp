@@ -39,45 +39,21 @@ PgConnection::~PgConnection()
     disconnect();
 }
 
-void PgConnection::setServer(const QString& server)
+// A setting that names where or as whom to connect ends the link it was made with.
+template <typename T>
+void PgConnection::changeSetting(T& setting, const T& value)
 {
-    if (server != server_) {
+    if (value != setting) {
         disconnect();
-        server_ = server;
+        setting = value;
     }
 }
 
-void PgConnection::setPort(int port)
-{
-    if (port != port_) {
-        disconnect();
-        port_ = port;
-    }
-}
-
-void PgConnection::setDatabase(const QString& database)
-{
-    if (database != database_) {
-        disconnect();
-        database_ = database;
-    }
-}
-
-void PgConnection::setUsername(const QString& username)
-{
-    if (username != username_) {
-        disconnect();
-        username_ = username;
-    }
-}
-
-void PgConnection::setPassword(const QString& password)
-{
-    if (password != password_) {
-        disconnect();
-        password_ = password;
-    }
-}
+void PgConnection::setServer(const QString& server) { changeSetting(server_, server); }
+void PgConnection::setPort(int port) { changeSetting(port_, port); }
+void PgConnection::setDatabase(const QString& database) { changeSetting(database_, database); }
+void PgConnection::setUsername(const QString& username) { changeSetting(username_, username); }
+void PgConnection::setPassword(const QString& password) { changeSetting(password_, password); }
 
 void PgConnection::setSslMode(SslMode mode)
 {

@@ -34,14 +34,17 @@ public:
 
     // The live link, connecting first when there is none or when the server ended the
     // session while the link was idle (a restart, say); throws EDatabaseError with
-    // libpq's message when the server cannot be reached or refuses the account. Between
-    // two uses the link owes nothing: every use reads its replies to the end.
+    // libpq's message when the server cannot be reached or refuses the account. Every
+    // use reads its replies to the end, so the next use finds the link idle.
     PGconn* handle();
     // Call after a statement failed: drops a link that libpq reports broken, so that
     // the next use connects again. Returns whether it did.
     bool dropIfBroken();
 
 private:
+    template <typename T>
+    void changeSetting(T& setting, const T& value);
+
     QString server_;
     int port_ = 5432;
     QString database_;

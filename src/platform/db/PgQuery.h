@@ -108,6 +108,8 @@ private:
     void readRows(RowStream& rows);
     QString bindFields(struct pg_result* result, std::vector<int>& source) const;
     void requireActive() const;
+    void requireModifiable() const;
+    EDatabaseError rowGoneError() const;
     void requireBrowseOrPost();
     void checkRequired() const;
     const WriteTarget& writeTarget();

@@ -20,13 +20,24 @@ bool PgQuery::canModify() const
     return active() && !readOnly_;
 }
 
+void PgQuery::requireModifiable() const
+{
+    if (!canModify())
+        throw queryError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+// A statement that matched no row: the row as read is gone from the table.
+EDatabaseError PgQuery::rowGoneError() const
+{
+    return queryError(QStringLiteral("The row was changed or deleted by another user since it was read; refresh to see it"));
+}
+
 void PgQuery::edit()
 {
     requireActive();
     if (state_ == State::Edit || state_ == State::Insert)
         return;
-    if (!canModify())
-        throw queryError(QStringLiteral("Cannot modify a read-only dataset"));
+    requireModifiable();
     if (current_ < 0)
         throw queryError(QStringLiteral("There is no row to edit"));
     buffer_.clear();
@@ -41,8 +52,7 @@ void PgQuery::insert()
 {
     requireActive();
     requireBrowseOrPost();
-    if (!canModify())
-        throw queryError(QStringLiteral("Cannot modify a read-only dataset"));
+    requireModifiable();
     const int row = std::max(current_, 0);
     for (ColumnStore& column : columns_)
         column.insertNull(std::size_t(row));
@@ -228,7 +238,7 @@ void PgQuery::postEdit()
              + QStringLiteral(" returning ") + target.returningList();
     }, true);
     if (PQntuples(result.get()) == 0)
-        throw queryError(QStringLiteral("The row was changed or deleted by another user since it was read; refresh to see it"));
+        throw rowGoneError();
     storeReturnedRow(current_, result.get());
 }
 
@@ -269,8 +279,7 @@ void PgQuery::storeReturnedRow(int row, PGresult* result)
 void PgQuery::deleteRows(std::vector<int> rows)
 {
     requireActive();
-    if (!canModify())
-        throw queryError(QStringLiteral("Cannot modify a read-only dataset"));
+    requireModifiable();
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     const int editing = editingRow();
@@ -297,7 +306,7 @@ void PgQuery::deleteRows(std::vector<int> rows)
             return QStringLiteral("delete from ") + target.table + QLatin1Char(' ') + target.oneRowCondition(original, candidate, params);
         });
         if (QByteArray(PQcmdTuples(result.get())) == "0")
-            throw queryError(QStringLiteral("The row was changed or deleted by another user since it was read; refresh to see it"));
+            throw rowGoneError();
         for (ColumnStore& column : columns_)
             column.erase(std::size_t(row));
         // The current row stays where it was; when it went, the one after it is current.

@@ -12,9 +12,10 @@ RowStream::RowStream(PgConnection& connection, const QString& statement, const s
     const QByteArray text = statement.toUtf8();
     if (PQsendQueryParams(link_, text.constData(), int(params.size()), values.types.data(), values.values.data(),
                           nullptr, nullptr, 1)
-            != 1
-        || PQsetSingleRowMode(link_) != 1)
-        fail(nullptr);
+        != 1)
+        fail(nullptr, Sent::No);
+    if (PQsetSingleRowMode(link_) != 1)
+        fail(nullptr, Sent::Yes);
 }
 
 RowStream::~RowStream()
@@ -45,13 +46,13 @@ Result RowStream::next()
     default:
         break;
     }
-    fail(result.get());
+    fail(result.get(), Sent::Yes);
 }
 
 // Throws the statement's error once the stream is finished.
-void RowStream::fail(PGresult* result)
+void RowStream::fail(PGresult* result, Sent sent)
 {
-    EDatabaseError error = statementError(link_, result);
+    EDatabaseError error = statementError(link_, result, sent);
     finish();
     throw error;
 }
@@ -61,7 +62,6 @@ void RowStream::fail(PGresult* result)
 void RowStream::finish()
 {
     ended_ = true;
-    while (Result(PQgetResult(link_))) {
-    }
+    discardReplies(link_);
     connection_.dropIfBroken();
 }

@@ -11,7 +11,7 @@ class PgConnection;
 // is never held whole. The statement runs in the server's implicit transaction, which
 // ends (commits, or rolls back after an error) before the server says it is ready again;
 // the stream reads up to that point, so the statement's every outcome, its commit
-// included, is known before the stream is done, and the link owes nothing afterwards.
+// included, is known before the stream is done.
 class RowStream {
 public:
     // Sends the statement; throws EDatabaseError with libpq's message when it cannot go out.
@@ -23,12 +23,13 @@ public:
 
     // The next row, as a result of one row; after the last, the result with no row that
     // describes the columns all the same, and then null. Throws EDatabaseError with the
-    // server's message (a refused commit included) or libpq's for a lost link, once the
-    // server has ended the transaction or the link is gone.
+    // server's message (a refused commit included), libpq's for a lost link, or one for a
+    // result of a kind not read here (a COPY, an empty statement), once the server has
+    // ended the transaction or the link is gone.
     Result next();
 
 private:
-    [[noreturn]] void fail(PGresult* result);
+    [[noreturn]] void fail(PGresult* result, Sent sent);
     void finish();
 
     PgConnection& connection_;

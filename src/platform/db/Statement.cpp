@@ -42,13 +42,55 @@ QString linkMessage(PGconn* link)
     return distinctMessages(PQerrorMessage(link));
 }
 
-EDatabaseError statementError(PGconn* link, PGresult* result)
+EDatabaseError statementError(PGconn* link, PGresult* result, Sent sent)
 {
+    switch (result ? PQresultStatus(result) : PGRES_FATAL_ERROR) {
+    case PGRES_EMPTY_QUERY:
+        return EDatabaseError(QStringLiteral("The query's text holds no statement"));
+    case PGRES_COPY_OUT:
+    case PGRES_COPY_IN:
+    case PGRES_COPY_BOTH:
+        return EDatabaseError(QStringLiteral("The statement is a COPY, whose data is not read here"));
+    default:
+        break;
+    }
+    const QByteArray sqlState = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
     QString message = result ? errorMessage(result) : QString();
     if (message.isEmpty())
         message = linkMessage(link);
-    const QByteArray sqlState = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    // Without the server's word on it, a statement that went out may have been carried
+    // out, its commit included: the user must look before doing it again.
+    if (sqlState.isEmpty() && sent == Sent::Yes && PQstatus(link) != CONNECTION_OK)
+        message += QStringLiteral("\nThe link was lost after the statement went out: the server may have carried it out.");
+    if (message.isEmpty())
+        message = QStringLiteral("The server's reply could not be read");
     return EDatabaseError(message, sqlState);
+}
+
+namespace {
+// A COPY's data is not read here: rows it sends are dropped and data it waits for is
+// refused, so that the server ends the statement.
+void endCopy(PGconn* link, ExecStatusType status)
+{
+    if (status == PGRES_COPY_IN || status == PGRES_COPY_BOTH)
+        PQputCopyEnd(link, "COPY is not read here");
+    if (status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+        char* data = nullptr;
+        while (PQgetCopyData(link, &data, 0) > 0)
+            PQfreemem(data);
+    }
+}
+
+bool succeeded(ExecStatusType status)
+{
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+}  // namespace
+
+void discardReplies(PGconn* link)
+{
+    while (Result result{PQgetResult(link)})
+        endCopy(link, PQresultStatus(result.get()));
 }
 
 LibpqParams::LibpqParams(const std::vector<StatementParam>& params)
@@ -67,12 +109,24 @@ Result execute(PgConnection& connection, const QString& sql, const std::vector<S
     PGconn* link = connection.handle();
     const LibpqParams values(params);
     const QByteArray text = sql.toUtf8();
-    Result result(PQexecParams(link, text.constData(), int(params.size()), values.types.data(),
-                               values.values.data(), nullptr, nullptr, binaryResult ? 1 : 0));
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-        return result;
-    EDatabaseError error = statementError(link, result.get());
+    Sent sent = Sent::No;
+    Result outcome;
+    if (PQsendQueryParams(link, text.constData(), int(params.size()), values.types.data(), values.values.data(),
+                          nullptr, nullptr, binaryResult ? 1 : 0)
+        == 1) {
+        sent = Sent::Yes;
+        // The first failure stands (a refused commit comes after the statement's own
+        // result); otherwise the last result.
+        while (Result result{PQgetResult(link)}) {
+            const ExecStatusType status = PQresultStatus(result.get());
+            endCopy(link, status);
+            if (!outcome || succeeded(PQresultStatus(outcome.get())))
+                outcome = std::move(result);
+        }
+        if (outcome && succeeded(PQresultStatus(outcome.get())))
+            return outcome;
+    }
+    EDatabaseError error = statementError(link, outcome.get(), sent);
     connection.dropIfBroken();
     throw error;
 }

@@ -29,15 +29,25 @@ struct LibpqParams {
     std::vector<unsigned int> types;
 };
 
-// Runs one statement with server-side parameters; throws EDatabaseError with the server's
-// message (a broken link is dropped first, so the next use connects again).
+// Runs one statement with server-side parameters and reads every reply up to the end of
+// its transaction; throws EDatabaseError with the server's message (a broken link is
+// dropped first, so the next use connects again).
 Result execute(PgConnection& connection, const QString& sql, const std::vector<StatementParam>& params = {},
                bool binaryResult = false);
+
+// Reads and drops what is left of a statement's replies, ending a COPY that it started,
+// so that the link is ready for the next statement.
+void discardReplies(PGconn* link);
 
 // The server's message for a failed result, or libpq's for a failed link, without
 // libpq's trailing newline.
 QString errorMessage(PGresult* result);
 QString linkMessage(PGconn* link);
-// The error of a failed statement: the server's message and SQL state, or libpq's message
-// when the link failed before the server answered (`result` null or without a message).
-EDatabaseError statementError(PGconn* link, PGresult* result);
+// Whether a statement went out to the server: a link lost after that may have left the
+// statement carried out, before it not.
+enum class Sent { No, Yes };
+
+// The error of a failed statement, or of a result of a kind that is not read here (a COPY,
+// an empty statement): the server's message and SQL state, or libpq's message when the
+// link failed before the server answered (`result` null or without a message).
+EDatabaseError statementError(PGconn* link, PGresult* result, Sent sent);
