@@ -1,33 +1,27 @@
 #include "app/ErrorDisplay.h"
 #include "app/Exception.h"
 #include "app/MessageBox.h"
+#include "support/MessageCapture.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
 
+#include <optional>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 
-namespace {
-struct Shown {
-    QString caption;
-    QString text;
-};
-}  // namespace
-
 class TestAppErrorDisplay : public QObject {
     Q_OBJECT
-    QList<Shown> shown_;
+    std::optional<MessageCapture> shown_;
 
 private slots:
     void init()
     {
-        shown_.clear();
-        messagebox::setHandlers({[this](const QString& caption, const QString& text) { shown_.append({caption, text}); }, {}});
+        shown_.emplace();
     }
-    void cleanup() { messagebox::setHandlers({}); }
+    void cleanup() { shown_.reset(); }
 
     void finalFullStop_data()
     {
@@ -64,9 +58,9 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, shown);
         showErrorMessage(message);
-        QCOMPARE(shown_.size(), 1);
-        QCOMPARE(shown_[0].text, shown);
-        QCOMPARE(shown_[0].caption, QStringLiteral("test_app_error_display"));
+        QCOMPARE(shown_->messages.size(), 1);
+        QCOMPARE(shown_->messages[0], shown);
+        QCOMPARE(shown_->captions[0], QStringLiteral("test_app_error_display"));
     }
 
     void everyKindOfError_data()
@@ -84,8 +78,8 @@ private slots:
         QFETCH(std::exception_ptr, error);
         QFETCH(QString, shown);
         showException(error);
-        QCOMPARE(shown_.size(), 1);
-        QCOMPARE(shown_[0].text, shown);
+        QCOMPARE(shown_->messages.size(), 1);
+        QCOMPARE(shown_->messages[0], shown);
     }
 
     void releasesMouseAndCursorBeforeTheBox()

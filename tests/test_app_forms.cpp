@@ -2,7 +2,7 @@
 #include "app/Exception.h"
 #include "app/Form.h"
 #include "app/Guard.h"
-#include "app/MessageBox.h"
+#include "support/MessageCapture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -68,15 +70,14 @@ void whenModal(Dialog& dialog, std::function<void()> action)
 
 class TestAppForms : public QObject {
     Q_OBJECT
-    QStringList shown_;
+    std::optional<MessageCapture> shown_;
 
 private slots:
     void init()
     {
-        shown_.clear();
-        messagebox::setHandlers({[this](const QString&, const QString& text) { shown_.append(text); }, {}});
+        shown_.emplace();
     }
-    void cleanup() { messagebox::setHandlers({}); }
+    void cleanup() { shown_.reset(); }
 
     void showHandlerRunsOnlyWhenAHiddenFormBecomesVisible()
     {
@@ -123,7 +124,7 @@ private slots:
         counts.bind(form);
         form.show();
         QVERIFY(form.isVisible());
-        QCOMPARE(shown_, QStringList{"Cannot open file."});
+        QCOMPARE(shown_->messages, QStringList{"Cannot open file."});
     }
 
     void failingCloseHandlerKeepsTheFormOpen()
@@ -135,7 +136,7 @@ private slots:
         form.show();
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());
-        QCOMPARE(shown_, QStringList{"Cannot close."});
+        QCOMPARE(shown_->messages, QStringList{"Cannot close."});
     }
 
     // Closing the main form ends the run at once; other open forms are not closed first.
@@ -232,7 +233,7 @@ private slots:
         });
         QCOMPARE(dialog.showModal(), int(Dialog::kModalOk));
         QVERIFY(openAfterError);
-        QCOMPARE(shown_, QStringList{"User, Password eronate."});
+        QCOMPARE(shown_->messages, QStringList{"User, Password eronate."});
     }
 
     void showHandlerRunsAtEveryModalShowing()
@@ -262,7 +263,7 @@ private slots:
         });
         QCOMPARE(dialog.showModal(), int(Dialog::kModalCancel));
         QVERIFY(openAfterClose);
-        QCOMPARE(shown_, QStringList{"Cannot close."});
+        QCOMPARE(shown_->messages, QStringList{"Cannot close."});
     }
 };
 

@@ -1,6 +1,6 @@
 #include "app/Exception.h"
 #include "app/Guard.h"
-#include "app/MessageBox.h"
+#include "support/MessageCapture.h"
 
 #include <QEventLoop>
 #include <QLineEdit>
@@ -8,17 +8,18 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 class TestAppGuard : public QObject {
     Q_OBJECT
-    QStringList shown_;
+    std::optional<MessageCapture> shown_;
 
 private slots:
     void init()
     {
-        shown_.clear();
-        messagebox::setHandlers({[this](const QString&, const QString& text) { shown_.append(text); }, {}});
+        shown_.emplace();
     }
-    void cleanup() { messagebox::setHandlers({}); }
+    void cleanup() { shown_.reset(); }
 
     // A failing click is shown, skips the rest of its handler, and the next click works.
     void failingClickIsShownAndTheButtonWorksOn()
@@ -35,13 +36,13 @@ private slots:
         });
 
         QTest::mouseClick(&button, Qt::LeftButton);
-        QCOMPARE(shown_, QStringList{"Companie inexistenta."});
+        QCOMPARE(shown_->messages, QStringList{"Companie inexistenta."});
         QCOMPARE(finished, 0);
 
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(started, 2);
         QCOMPARE(finished, 1);
-        QCOMPARE(shown_.size(), 1);
+        QCOMPARE(shown_->messages.size(), 1);
     }
 
     void handlerTakesTheSignalsArguments()
@@ -69,7 +70,7 @@ private slots:
         failing.start(0);
         finishing.start(20);
         QCOMPARE(loop.exec(), 7);
-        QCOMPARE(shown_, QStringList{"lost connection."});
+        QCOMPARE(shown_->messages, QStringList{"lost connection."});
     }
 
     void bindingEndsWithItsContext()

@@ -1,9 +1,9 @@
 #include "app/Application.h"
 #include "app/Dialog.h"
 #include "app/Exception.h"
-#include "app/MessageBox.h"
 #include "storage/SafeFileWriter.h"
 #include "support/FileSizeLimit.h"
+#include "support/MessageCapture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(std::exception_ptr)
@@ -93,19 +94,18 @@ bool matchesWithAddress(const QString& shown, const QString& expected)
 
 class TestAppStartup : public QObject {
     Q_OBJECT
-    QList<QPair<QString, QString>> shown_;
+    std::optional<MessageCapture> shown_;
 
 private slots:
     void init()
     {
         events.clear();
-        shown_.clear();
-        messagebox::setHandlers({[this](const QString& caption, const QString& text) { shown_.append({caption, text}); }, {}});
+        shown_.emplace();
     }
     void cleanup()
     {
         Application::instance().destroyObjects();
-        messagebox::setHandlers({});
+        shown_.reset();
     }
 
     // Each instance is set before its constructor runs; the first form is the main form
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(!events.contains("screen closed"));
         QCOMPARE(events.mid(events.indexOf("screen destroyed")),
                  (QStringList{"screen destroyed", "module destroyed", "menu destroyed"}));
-        QVERIFY(shown_.isEmpty());
+        QVERIFY(shown_->messages.isEmpty());
     }
 
     void errorInTheStartUpEndsWithOne()
@@ -170,11 +170,11 @@ private slots:
                                             {[] { createForm(menu); }, [] { createForm(module); },
                                              [] { createForm(broken); }, [] { createForm(screen); }});
         QCOMPARE(exitCode, 1);
-        QCOMPARE(shown_.size(), 1);
-        QCOMPARE(shown_[0].first, QStringLiteral("Application Error"));
-        QVERIFY(matchesWithAddress(shown_[0].second, QStringLiteral("Exception Exception in module test_app_startup at "
-                                                                    "<address>.\nError reading TBroken.Caption: "
-                                                                    "Invalid property value.\n")));
+        QCOMPARE(shown_->messages.size(), 1);
+        QCOMPARE(shown_->captions[0], QStringLiteral("Application Error"));
+        QVERIFY(matchesWithAddress(shown_->messages[0], QStringLiteral("Exception Exception in module test_app_startup at "
+                                                                       "<address>.\nError reading TBroken.Caption: "
+                                                                       "Invalid property value.\n")));
         QVERIFY(!events.contains("menu shown"));
         QCOMPARE(events.mid(events.indexOf("module destroyed")), (QStringList{"module destroyed", "menu destroyed"}));
         QVERIFY(!menu && !module && !screen);
@@ -197,8 +197,8 @@ private slots:
         QFETCH(std::exception_ptr, error);
         QFETCH(QString, text);
         QCOMPARE(runApplication(argc, argv, {[error] { std::rethrow_exception(error); }}), 1);
-        QCOMPARE(shown_.size(), 1);
-        QVERIFY(matchesWithAddress(shown_[0].second, text));
+        QCOMPARE(shown_->messages.size(), 1);
+        QVERIFY(matchesWithAddress(shown_->messages[0], text));
     }
 
     // Under a file size limit (ulimit -f) a write beyond it fails with an error instead of
@@ -217,15 +217,15 @@ private slots:
                                                 });
                                             }});
         QCOMPARE(exitCode, 1);
-        QVERIFY(matchesWithAddress(shown_.value(0).second, "Exception Exception in module test_app_startup at <address>.\n"
-                                                           "Cannot write file \"" + target + "\". File too large.\n"));
+        QVERIFY(matchesWithAddress(shown_->messages.value(0), "Exception Exception in module test_app_startup at <address>.\n"
+                                                              "Cannot write file \"" + target + "\". File too large.\n"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     void noMainFormIsAStartUpError()
     {
         QCOMPARE(runApplication(argc, argv, {[] { createForm(module); }}), 1);
-        QCOMPARE(shown_.size(), 1);
+        QCOMPARE(shown_->messages.size(), 1);
     }
 };
 

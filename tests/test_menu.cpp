@@ -1,5 +1,4 @@
 #include "app/ApplicationTitle.h"
-#include "app/MessageBox.h"
 #include "articles/u_fArticole.h"
 #include "declaration/u_fIntrastat.h"
 #include "shell/FormSet.h"
@@ -8,6 +7,7 @@
 #include "shell/u_frmLogin.h"
 #include "app/Application.h"
 #include "support/DialogDriver.h"
+#include "support/MessageCapture.h"
 #include "support/SignInCompany.h"
 #include "support/SignInDriver.h"
 #include "support/TempHome.h"
@@ -21,12 +21,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 // The main menu: signed out until the first successful sign-in, then the screens' buttons.
 class MenuTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempHome> home;
-    QStringList messages;
+    std::optional<MessageCapture> shown;
 
     void pressLogin(const QString& company, const QString& user, const QString& password)
     {
@@ -38,8 +40,7 @@ private slots:
     void init()
     {
         home = std::make_unique<TempHome>();
-        messages.clear();
-        messagebox::setHandlers({[this](const QString&, const QString& text) { messages << text; }, {}});
+        shown.emplace();
         for (const auto& step : formSet())
             step();
         fMenuIntrastat->show();
@@ -49,13 +50,14 @@ private slots:
     {
         Application::instance().destroyObjects();
         home.reset();
+        shown.reset();
     }
 
     void signInSwitchesTheMenuOnce()
     {
         const SignInCompany company = makeSignInCompany(QString(), "Ana Maria", "secret", applicationTitle());
         pressLogin(company.name, "Ana Maria", "wrong");
-        QCOMPARE(messages, QStringList{"User, Password eronate."});
+        QCOMPARE(shown->messages, QStringList{"User, Password eronate."});
         QVERIFY(fMenuIntrastat->PanelLogin->isVisible());
         QVERIFY(!fMenuIntrastat->PanelMenu->isVisible());
 
@@ -72,7 +74,7 @@ private slots:
         const QString user = "<u>zed</u>";
         const SignInCompany company = makeSignInCompany(QString(), user, "secret", applicationTitle());
         pressLogin(company.name, user, "secret");
-        QCOMPARE(messages, QStringList());
+        QCOMPARE(shown->messages, QStringList());
         QCOMPARE(fMenuIntrastat->LabelUser->text(), "User " + user);
         // What a screen reader reads: the text as the label renders it.
         QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(fMenuIntrastat->LabelUser);
@@ -102,7 +104,7 @@ private slots:
         // The screen behind comes to the front again.
         QTest::mouseClick(fMenuIntrastat->ButtonIntrastat, Qt::LeftButton);
         QTRY_COMPARE(QApplication::activeWindow(), fIntrastat);
-        QCOMPARE(messages.join('|'), QString());
+        QCOMPARE(shown->messages.join('|'), QString());
     }
 
     void closingTheSignInFormLeavesTheMenuSignedOut()

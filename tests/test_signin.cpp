@@ -1,10 +1,10 @@
 #include "app/ApplicationTitle.h"
-#include "app/MessageBox.h"
 #include "db/Connection.h"
 #include "db/PgQuery.h"
 #include "common/u_dmCon.h"
 #include "shell/u_frmLogin.h"
 #include "support/DialogDriver.h"
+#include "support/MessageCapture.h"
 #include "support/Sandbox.h"
 #include "support/SignInCompany.h"
 #include "support/SignInDriver.h"
@@ -15,14 +15,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 // The sign-in form driven as a user would: keystrokes into the boxes, Enter, against
 // the sandbox's directory and company databases.
 class SignInTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempHome> home;
-    QStringList messages;
-    QStringList captions;
+    std::optional<MessageCapture> shown;
 
     struct Attempt {
         int result;
@@ -33,10 +34,10 @@ class SignInTest : public QObject {
     // in the password box, and closes the form with its close box when it stayed open.
     Attempt signIn(const QString& company, const QString& user, const QString& password)
     {
-        messages.clear();
+        shown->clear();
         whenSignInShows(company, user, password);
         const int result = frmLogin->showModal();
-        return {result, messages};
+        return {result, shown->messages};
     }
 
     QByteArray rememberedFile()
@@ -49,11 +50,7 @@ private slots:
     void init()
     {
         home = std::make_unique<TempHome>();
-        messagebox::setHandlers({[this](const QString& caption, const QString& text) {
-                                     captions << caption;
-                                     messages << text;
-                                 },
-                                 {}});
+        shown.emplace();
         dmCon = new TdmCon;
         frmLogin = new TfrmLogin;
     }
@@ -65,6 +62,7 @@ private slots:
         delete dmCon;
         dmCon = nullptr;
         home.reset();
+        shown.reset();
     }
 
     void hashedPasswordSignsIn()
@@ -160,10 +158,9 @@ private slots:
             name = name.toUpper();
         else if (!companySuffix.isEmpty())
             name = companySuffix == "x" ? name + "x" : companySuffix;
-        captions.clear();
         const Attempt attempt = signIn(name, user, password);
         QCOMPARE(attempt.messages, QStringList{message});
-        QCOMPARE(captions, QStringList{applicationTitle()});
+        QCOMPARE(shown->captions, QStringList{applicationTitle()});
         QCOMPARE(attempt.result, 2);
         QCOMPARE(dmCon->glUser, QString());
         QVERIFY(!frmLogin->dsVykMobil->active());
@@ -241,7 +238,7 @@ private slots:
     void severalFailuresThenSuccessInOneShowing()
     {
         const SignInCompany company = makeSignInCompany(QString(), "maria", "secret", applicationTitle());
-        messages.clear();
+        shown->clear();
         whenModal([&] {
             typeInto(frmLogin->Edit1, company.name);
             typeInto(frmLogin->Edit2, "maria");
@@ -254,7 +251,7 @@ private slots:
                 frmLogin->close();
         });
         QCOMPARE(frmLogin->showModal(), 1);
-        QCOMPARE(messages, QStringList({"User, Password eronate.", "User, Password eronate."}));
+        QCOMPARE(shown->messages, QStringList({"User, Password eronate.", "User, Password eronate."}));
     }
 
     void rememberedSignInFillsTheBoxes()

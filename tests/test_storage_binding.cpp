@@ -1,12 +1,14 @@
 #include "app/Exception.h"
-#include "app/MessageBox.h"
 #include "storage/LinkControlToField.h"
 #include "storage/MemTable.h"
+#include "support/MessageCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <optional>
 
 namespace {
 using Value = std::optional<QString>;
@@ -20,7 +22,7 @@ class TestStorageBinding : public QObject {
     MemTable* table_ = nullptr;
     QLineEdit* company_ = nullptr;
     QLineEdit* username_ = nullptr;
-    QStringList shown_;
+    std::optional<MessageCapture> shown_;
 
     QString path(const QString& name) const { return folder_.filePath(name); }
 
@@ -43,8 +45,7 @@ private slots:
     void init()
     {
         QVERIFY(folder_.isValid());
-        shown_.clear();
-        messagebox::setHandlers({[this](const QString&, const QString& text) { shown_.append(text); }, {}});
+        shown_.emplace();
         window_ = std::make_unique<QWidget>();
         table_ = new MemTable(window_.get());
         table_->addField("company", 200);
@@ -58,7 +59,7 @@ private slots:
     void cleanup()
     {
         window_.reset();
-        messagebox::setHandlers({});
+        shown_.reset();
     }
 
     void boxesShowTheLoadedRowAndNothingWhenClosed()
@@ -108,7 +109,7 @@ private slots:
         table_->loadFromFile(path("damaged.json"));
         QCOMPARE(company_->text(), QStringLiteral("ACME"));
         QCOMPARE(username_->text(), QStringLiteral("ana"));
-        QVERIFY(shown_.isEmpty());
+        QVERIFY(shown_->messages.isEmpty());
     }
 
     void boxesFollowTheCurrentRow()

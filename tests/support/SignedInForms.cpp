@@ -1,7 +1,6 @@
 #include "support/SignedInForms.h"
 
 #include "app/Application.h"
-#include "app/MessageBox.h"
 #include "db/Connection.h"
 #include "shell/FormSet.h"
 #include "desktop/SaveDialog.h"
@@ -14,11 +13,6 @@
 SignedInForms::SignedInForms(const QString& companyDatabase) : home_(std::make_unique<TempHome>())
 {
     QDir(home_->home()).mkpath(QStringLiteral("Documents"));
-    messagebox::setHandlers({[this](const QString&, const QString& text) { messages << text; },
-                             [this](const QString&, const QString& text) {
-                                 questions << text;
-                                 return confirmAnswer;
-                             }});
     setShellOpenHandler([this](const QString& path) { opened << path; });
     setSaveDialogHandler([this](const QString& filter, const QString& fileName) {
         filters << filter;
@@ -39,7 +33,6 @@ SignedInForms::~SignedInForms()
     Application::instance().destroyObjects();
     setSaveDialogHandler({});
     setShellOpenHandler({});
-    messagebox::setHandlers({});
 }
 
 QString SignedInForms::documents() const

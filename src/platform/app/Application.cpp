@@ -4,6 +4,7 @@
 #include "app/ErrorDisplay.h"
 #include "app/Exception.h"
 #include "app/MessageBox.h"
+#include "app/FontAliases.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -96,6 +97,8 @@ int runApplication(int& argc, char** argv, const std::vector<std::function<void(
 
     Application& application = Application::instance();
     try {
+        // Before any window resolves a font.
+        installFontAliases();
         for (const auto& step : creationSteps)
             step();
         if (!application.mainForm())

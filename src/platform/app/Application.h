@@ -48,8 +48,9 @@ void createForm(T*& instance, Args&&... args)
 
 // Runs the program: ignores SIGXFSZ, so that a write beyond the file size limit fails with
 // an error, creates the QApplication (unless one exists), fixes the application title,
-// runs the creation steps in order (each a createForm call), shows the main form, runs the
-// event loop until the main form is closed, destroys the objects and returns 0.
+// installs the font aliases (FontAliases.h), runs the creation steps in order (each a
+// createForm call), shows the main form, runs the event loop until the main form is
+// closed, destroys the objects and returns 0.
 // An error that escapes the start-up is shown in a box captioned "Application Error"
 // (see startupErrorText); the objects created so far are destroyed, no window is shown,
 // and the result is 1.
