@@ -22,11 +22,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <clocale>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -222,7 +224,54 @@ void useUpFileEntries(const QString& folder)
     }
 }
 
+
+// Where the parts of a small package lie (no zip64 end records): its end record, and each
+// member's directory entry and local header, by name.
+struct PackageLayout {
+    qsizetype end = -1;
+    QMap<QByteArray, qsizetype> entry;
+    QMap<QByteArray, qsizetype> local;
+    QByteArray lastListed;
+};
+
+quint32 littleEndian(const QByteArray& bytes, qsizetype at, int size)
+{
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+void putLittleEndian(QByteArray& bytes, qsizetype at, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i, value >>= 8)
+        bytes[at + i] = char(value & 0xFF);
+}
+
+PackageLayout layoutOf(const QByteArray& zip)
+{
+    PackageLayout layout;
+    layout.end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    for (qsizetype at = littleEndian(zip, layout.end + 16, 4); at < layout.end;) {
+        const qsizetype nameSize = littleEndian(zip, at + 28, 2);
+        layout.lastListed = zip.mid(at + 46, nameSize);
+        layout.entry[layout.lastListed] = at;
+        layout.local[layout.lastListed] = littleEndian(zip, at + 42, 4);
+        at += 46 + nameSize + littleEndian(zip, at + 30, 2) + littleEndian(zip, at + 32, 2);
+    }
+    return layout;
+}
+
+qsizetype memberDataAt(const QByteArray& zip, qsizetype local)
+{
+    return local + 30 + littleEndian(zip, local + 26, 2) + littleEndian(zip, local + 28, 2);
+}
+
+using PackagePatch = std::function<void(QByteArray& zip, const PackageLayout& at)>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(PackagePatch)
 
 // Exporting a grid's shown view writes a workbook that another reader sees with the
 // view's rows and typed cells, or, when it cannot, leaves any earlier file as it was.
@@ -773,6 +822,70 @@ private slots:
         const std::optional<quint64> wholeRows = countedWorkbookContent(fixtures + "whole.xlsx", rows);
         QVERIFY(wholeRows);
         QCOMPARE(isWholeWorkbookPackage(fixtures + fixture + ".xlsx", rows, *wholeRows), sound);
+    }
+
+    // Damage that `unzip -t` refuses, one of each kind that fuzzing found, patched into a
+    // real export: the read-back check refuses it too, and both accept the export itself.
+    void theReadBackCheckRefusesWhatUnzipRefuses_data()
+    {
+        QTest::addColumn<PackagePatch>("patch");
+        QTest::newRow("the export itself") << PackagePatch();
+        QTest::newRow("a deflate stream that never ends") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            zip[memberDataAt(zip, at.local["[Content_Types].xml"])] &= ~1;  // its only block no longer the last
+        });
+        QTest::newRow("encrypted, says the directory") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            zip[at.entry["xl/styles.xml"] + 8] |= 0x01;
+        });
+        QTest::newRow("version 6.4 needed, says the directory") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            zip[at.entry["xl/styles.xml"] + 6] = 64;
+        });
+        QTest::newRow("a data descriptor, says a local header") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            zip[at.local["xl/styles.xml"] + 6] |= 0x08;
+        });
+        QTest::newRow("local extra blocks that do not chain") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            const qsizetype local = at.local["xl/styles.xml"];
+            QCOMPARE(littleEndian(zip, local + 28, 2), 20u);  // one zip64 block of 16 bytes
+            zip[local + 30 + littleEndian(zip, local + 26, 2) + 2] = 18;
+        });
+        QTest::newRow("one entry fewer counted, the last one damaged") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            putLittleEndian(zip, at.end + 8, littleEndian(zip, at.end + 8, 2) - 1, 2);
+            putLittleEndian(zip, at.end + 10, littleEndian(zip, at.end + 10, 2) - 1, 2);
+            const qsizetype entry = at.entry[at.lastListed];
+            zip[memberDataAt(zip, at.local[at.lastListed]) + littleEndian(zip, entry + 20, 4) / 2] ^= char(0xFF);
+        });
+        QTest::newRow("one entry fewer counted") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            putLittleEndian(zip, at.end + 8, littleEndian(zip, at.end + 8, 2) - 1, 2);
+            putLittleEndian(zip, at.end + 10, littleEndian(zip, at.end + 10, 2) - 1, 2);
+        });
+        QTest::newRow("a directory size short of the walk") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            putLittleEndian(zip, at.end + 12, littleEndian(zip, at.end + 12, 4) - 1, 4);
+        });
+        QTest::newRow("a directory offset before its first entry") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            putLittleEndian(zip, at.end + 16, littleEndian(zip, at.end + 16, 4) - 1, 4);
+            putLittleEndian(zip, at.end + 12, littleEndian(zip, at.end + 12, 4) + 1, 4);
+        });
+    }
+
+    void theReadBackCheckRefusesWhatUnzipRefuses()
+    {
+        QFETCH(PackagePatch, patch);
+        QByteArray zip = fileContent(exported(path("fuzz.xlsx"), *fruitGrid()));
+        if (patch)
+            patch(zip, layoutOf(zip));
+        const QString patched = path("patched.xlsx");
+        writeContent(patched, zip);
+        const bool sound = !patch;
+        QCOMPARE(countedWorkbookContent(patched, {"xl/worksheets/sheet1.xml", "sheetData"}).has_value(), sound);
+
+        const QString unzip = QStandardPaths::findExecutable("unzip");
+        if (unzip.isEmpty())
+            QSKIP("unzip is not installed: the check was not compared with it");
+        QProcess test;
+        test.setProcessChannelMode(QProcess::MergedChannels);
+        test.start(unzip, {"-t", "-P", "no password", patched});  // an encrypted member must not prompt
+        test.closeWriteChannel();
+        QVERIFY(test.waitForFinished(60000));
+        QVERIFY2((test.exitStatus() == QProcess::NormalExit && test.exitCode() == 0) == sound, test.readAll().constData());
     }
 
     // The sheet's rows in the package are, byte for byte, what libxlsxwriter wrote to its

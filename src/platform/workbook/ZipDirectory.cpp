@@ -237,9 +237,9 @@ bool membersApart(std::vector<Entry> entries, quint64 directoryAt)
 std::optional<std::vector<ZipMember>> readZipDirectory(QFile& package)
 {
     const std::optional<DirectoryPlace> place = directoryPlace(package);
+    // Walked from the recorded offset to the end record, then compared with the record.
     Bytes directory;
-    if (!place || place->at > place->end || place->end - place->at != place->size
-        || !readAt(package, place->at, std::size_t(place->size), directory))
+    if (!place || place->at > place->end || !readAt(package, place->at, std::size_t(place->end - place->at), directory))
         return std::nullopt;
     std::vector<Entry> entries;
     for (std::size_t at = 0; at < directory.size();) {
@@ -248,7 +248,7 @@ std::optional<std::vector<ZipMember>> readZipDirectory(QFile& package)
             return std::nullopt;
         entries.push_back(std::move(*entry));
     }
-    if (entries.size() != place->entries || !membersApart(entries, place->at))
+    if (directory.size() != place->size || entries.size() != place->entries || !membersApart(entries, place->at))
         return std::nullopt;
     std::vector<ZipMember> members;
     members.reserve(entries.size());
