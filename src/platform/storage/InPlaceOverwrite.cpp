@@ -1,6 +1,7 @@
 #include "storage/InPlaceOverwrite.h"
 
 #include "app/Exception.h"
+#include "storage/SyncAndClose.h"
 #include "storage/SystemError.h"
 
 #include <QDir>
@@ -86,12 +87,7 @@ public:
 
     void finish()
     {
-        if (::fsync(fd_) != 0)
-            throw overwrittenIncomplete(shown_, systemErrorText(errno));
-        const int closed = ::close(fd_);
-        fd_ = -1;
-        if (closed != 0)
-            throw overwrittenIncomplete(shown_, systemErrorText(errno));
+        syncAndClose(fd_, [this](const QString& reason) { return overwrittenIncomplete(shown_, reason); });
     }
 
 private:
