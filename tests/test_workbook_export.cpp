@@ -225,6 +225,18 @@ void useUpFileEntries(const QString& folder)
 }
 
 
+// A member of a package, unpacked by Python's zip reader.
+QByteArray unpackedMember(const QString& package, const QString& member)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {"-c", "import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
+                  package, member});
+    return python.waitForFinished(60000) && python.exitCode() == 0 ? python.readAllStandardOutput() : QByteArray();
+}
+
+const CountedElement kSheetRows{"xl/worksheets/sheet1.xml", "sheetData"};
+
 // Where the parts of a small package lie (no zip64 end records): its end record, and each
 // member's directory entry and local header, by name.
 struct PackageLayout {
@@ -794,9 +806,108 @@ private slots:
                      QStringList({"number:2", "text:Articol 2", "text:" + md5("2"), "number:3", "text:" + md5("3"),
                                   "number:" + QString::number(2.0 / 7, 'g', QLocale::FloatingPointShortest), "text:RO"}));
         } else {
-            QCOMPARE(message, "Cannot write file \"" + target + "\". " + reason);
+            QCOMPARE(message, "Cannot write file \"" + target + "\" in the folder \"" + cache.path()
+                                  + "\", where it is made first. " + reason);
             QCOMPARE(fileContent(target), "an earlier file");
         }
+    }
+
+    // The sheet's rows fit the file size limit, and the sheet around them does not: no
+    // write that the export sees fails, and the reason follows from the limit.
+    void aSheetJustBeyondTheFileSizeLimitIsTooLarge()
+    {
+        auto grid = lineGrid(20000);
+        const std::optional<quint64> rowBytes = countedWorkbookContent(exported(path("measure.xlsx"), *grid), kSheetRows);
+        QVERIFY(rowBytes);
+        writeContent(path("room.xlsx"), "an earlier file");
+        QString message;
+        {
+            const FileSizeLimit fileSizeLimit{rlim_t(*rowBytes + 16)};
+            if (!fileSizeLimit.isSet())
+                QSKIP("the system refuses a file size limit");
+            message = exportError(path("room.xlsx"), *grid);
+        }
+        QCOMPARE(message, "Cannot write file \"" + path("room.xlsx") + "\". File too large");
+        QCOMPARE(fileContent(path("room.xlsx")), "an earlier file");
+    }
+
+    // Where the folder takes no new file, the workbook is made in the cache folder: when
+    // that is full, the message names it, not the folder of the file. Each row mounts
+    // small file systems in a mount namespace of our own.
+    void aFullCacheFolderIsNamed_data()
+    {
+        QTest::addColumn<QString>("cacheOptions");
+        QTest::addColumn<bool>("entriesUsedUp");
+        QTest::newRow("no file entry left") << "size=4m,nr_inodes=8" << true;
+        QTest::newRow("no room left") << "size=64k" << false;
+    }
+
+    void aFullCacheFolderIsNamed()
+    {
+        RUN_IN_MOUNT_NAMESPACE("aFullCacheFolderIsNamed");
+        QFETCH(QString, cacheOptions);
+        QFETCH(bool, entriesUsedUp);
+        QTemporaryDir targetMount;
+        const QString closed = targetMount.path();
+        QVERIFY(mountTmpfs(closed, "size=4m,nr_inodes=8"));
+        auto unmountTarget = qScopeGuard([&] { unmount(closed); });
+        QVERIFY(mountTmpfs(cache.path(), cacheOptions));
+        auto unmountCache = qScopeGuard([&] { unmount(cache.path()); });
+        const QString target = closed + "/Lines.xlsx";
+        writeContent(target, "an earlier file");
+        useUpFileEntries(closed);
+        if (entriesUsedUp)
+            useUpFileEntries(cache.path());
+
+        const QString error = exportError(target, *lineGrid(2000));
+
+        if (entriesUsedUp) {
+            QCOMPARE(error, "Cannot create a temporary file for \"" + target + "\" in the folder \"" + cache.path()
+                                + "\". No space left on device");
+        } else {
+            QVERIFY2(error.startsWith("Cannot write file \"" + target + "\"") && error.contains("\"" + cache.path() + "\""),
+                     qPrintable(error));
+        }
+        QCOMPARE(fileContent(target), "an earlier file");
+    }
+
+    // The sheet's closing tag split between two of the pieces in which the check unpacks
+    // a member (1 MiB): the rows still count whole. A last cell padded to put it there.
+    void theRowsCountWhereTheirClosingTagIsSplit_data()
+    {
+        QTest::addColumn<int>("before");  // bytes of "</sheetData>" before the piece's end
+        for (const int before : {1, 6, 11})
+            QTest::addRow("%d bytes before the end of a piece", before) << before;
+    }
+
+    void theRowsCountWhereTheirClosingTagIsSplit()
+    {
+        QFETCH(int, before);
+        constexpr qsizetype kPiece = qsizetype(1) << 20;
+        const QString out = path("split.xlsx");
+        const auto write = [&](int padding) {
+            const QByteArray name = QFile::encodeName(out);
+            lxw_workbook_options options{};
+            options.constant_memory = LXW_TRUE;
+            options.use_zip64 = LXW_TRUE;
+            lxw_workbook* workbook = workbook_new_opt(name.constData(), &options);
+            lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+            SheetRowFile rowFile(sheet);
+            const QByteArray cell(30000, 'x');
+            for (int r = 0; r < 34; ++r)
+                worksheet_write_string(sheet, lxw_row_t(r), 0, cell.constData(), nullptr);
+            worksheet_write_string(sheet, 34, 0, QByteArray(padding, 'y').constData(), nullptr);
+            const std::optional<quint64> written = rowFile.flushedBytes();
+            return workbook_close(workbook) == LXW_NO_ERROR ? written : std::nullopt;
+        };
+        const auto closingTagAt = [&] { return unpackedMember(out, "xl/worksheets/sheet1.xml").indexOf("</sheetData>"); };
+        QVERIFY(write(1000));
+        const qsizetype padding = 1000 + kPiece - before - closingTagAt();
+        QVERIFY(padding > 0 && padding <= 32767);
+        const std::optional<quint64> written = write(int(padding));
+        QVERIFY(written);
+        QCOMPARE(closingTagAt(), kPiece - before);
+        QCOMPARE(countedWorkbookContent(out, kSheetRows), written);
     }
 
     // The read-back check refuses a package with a hole anywhere, and every package that
@@ -972,17 +1083,31 @@ private slots:
     }
 
     // Failures while writing: the C library's stream reports them only when the
-    // workbook is closed, which must not be taken for success.
+    // workbook is closed, which must not be taken for success. Where the workbook is made
+    // in another folder than the file's, the message names that folder.
+    void aWriteFailureIsReported_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("made beside the file") << "/dev/Lines.xlsx"
+                                              << "Cannot write file \"/dev/Lines.xlsx\". No space left on device";
+        QTest::newRow("made in another folder") << "/home/ana/full.xlsx"
+                                                << "Cannot write file \"/home/ana/full.xlsx\" in the folder \"/dev\", "
+                                                   "where it is made first. No space left on device";
+    }
+
     void aWriteFailureIsReported()
     {
+        QFETCH(QString, fileName);
+        QFETCH(QString, message);
         auto grid = fruitGrid();
-        QString message;
+        QString error;
         try {
-            writeGridWorkbook(*grid->view()->controller(), "/home/ana/full.xlsx", "/dev/full");
+            writeGridWorkbook(*grid->view()->controller(), fileName, "/dev/full");
         } catch (const Exception& e) {
-            message = e.message();
+            error = e.message();
         }
-        QCOMPARE(message, "Cannot write file \"/home/ana/full.xlsx\". No space left on device");
+        QCOMPARE(error, message);
     }
 };
 

@@ -105,10 +105,14 @@ QString scratchFolder()
 
 ScratchFile::ScratchFile(const QString& forTarget)
 {
-    QByteArray name = encoded(scratchFolder() + QStringLiteral("/.balvisto.XXXXXX"));
+    const QString folder = scratchFolder();
+    QByteArray name = encoded(folder + QStringLiteral("/.balvisto.XXXXXX"));
     const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(forTarget, systemErrorText(errno)));
+    if (fd < 0) {
+        // The target's folder is not the one that failed.
+        throw Exception(QStringLiteral("Cannot create a temporary file for \"%1\" in the folder \"%2\". %3")
+                            .arg(forTarget, folder, systemErrorText(errno)));
+    }
     ::close(fd);
     path_ = QFile::decodeName(name);
 }

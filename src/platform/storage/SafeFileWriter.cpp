@@ -177,7 +177,7 @@ void writeFileSafelyByName(const QString& targetPath, const std::function<void(c
 {
     WriteAside aside(targetPath);
     if (aside.inPlace()) {
-        const ScratchFile scratch(aside.target());
+        const ScratchFile scratch(aside.shownPath());
         write(scratch.path());
         overwriteInPlace(aside.target(), aside.shownPath(), scratch.path());
         return;
