@@ -936,56 +936,79 @@ private slots:
     }
 
     // Damage that `unzip -t` refuses, one of each kind that fuzzing found, patched into a
-    // real export: the read-back check refuses it too, and both accept the export itself.
+    // real export: the read-back check refuses it too, and both accept the export itself,
+    // also when it ends with zip64 records.
     void theReadBackCheckRefusesWhatUnzipRefuses_data()
     {
         QTest::addColumn<PackagePatch>("patch");
-        QTest::newRow("the export itself") << PackagePatch();
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("the export itself") << PackagePatch() << true;
+        // As libxlsxwriter ends a package whose directory lies beyond 4 GB.
+        QTest::newRow("zip64 end records") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            QByteArray records(56 + 20, '\0');
+            putLittleEndian(records, 0, 0x06064b50, 4);
+            putLittleEndian(records, 4, 44, 4);
+            putLittleEndian(records, 12, 45, 2);
+            putLittleEndian(records, 14, 45, 2);
+            putLittleEndian(records, 24, littleEndian(zip, at.end + 10, 2), 4);
+            putLittleEndian(records, 32, littleEndian(zip, at.end + 10, 2), 4);
+            putLittleEndian(records, 40, littleEndian(zip, at.end + 12, 4), 4);
+            putLittleEndian(records, 48, littleEndian(zip, at.end + 16, 4), 4);
+            putLittleEndian(records, 56, 0x07064b50, 4);
+            putLittleEndian(records, 64, quint32(at.end), 4);
+            putLittleEndian(records, 72, 1, 4);
+            zip.insert(at.end, records);
+            const qsizetype end = at.end + records.size();
+            putLittleEndian(zip, end + 8, 0xFFFF, 2);
+            putLittleEndian(zip, end + 10, 0xFFFF, 2);
+            putLittleEndian(zip, end + 12, 0xFFFFFFFF, 4);
+            putLittleEndian(zip, end + 16, 0xFFFFFFFF, 4);
+        }) << true;
         QTest::newRow("a deflate stream that never ends") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
             zip[memberDataAt(zip, at.local["[Content_Types].xml"])] &= ~1;  // its only block no longer the last
-        });
+        }) << false;
         QTest::newRow("encrypted, says the directory") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
             zip[at.entry["xl/styles.xml"] + 8] |= 0x01;
-        });
+        }) << false;
         QTest::newRow("version 6.4 needed, says the directory") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
             zip[at.entry["xl/styles.xml"] + 6] = 64;
-        });
+        }) << false;
         QTest::newRow("a data descriptor, says a local header") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
             zip[at.local["xl/styles.xml"] + 6] |= 0x08;
-        });
+        }) << false;
         QTest::newRow("local extra blocks that do not chain") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
             const qsizetype local = at.local["xl/styles.xml"];
             QCOMPARE(littleEndian(zip, local + 28, 2), 20u);  // one zip64 block of 16 bytes
             zip[local + 30 + littleEndian(zip, local + 26, 2) + 2] = 18;
-        });
+        }) << false;
         QTest::newRow("one entry fewer counted, the last one damaged") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
             putLittleEndian(zip, at.end + 8, littleEndian(zip, at.end + 8, 2) - 1, 2);
             putLittleEndian(zip, at.end + 10, littleEndian(zip, at.end + 10, 2) - 1, 2);
             const qsizetype entry = at.entry[at.lastListed];
             zip[memberDataAt(zip, at.local[at.lastListed]) + littleEndian(zip, entry + 20, 4) / 2] ^= char(0xFF);
-        });
+        }) << false;
         QTest::newRow("one entry fewer counted") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
             putLittleEndian(zip, at.end + 8, littleEndian(zip, at.end + 8, 2) - 1, 2);
             putLittleEndian(zip, at.end + 10, littleEndian(zip, at.end + 10, 2) - 1, 2);
-        });
+        }) << false;
         QTest::newRow("a directory size short of the walk") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
             putLittleEndian(zip, at.end + 12, littleEndian(zip, at.end + 12, 4) - 1, 4);
-        });
+        }) << false;
         QTest::newRow("a directory offset before its first entry") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
             putLittleEndian(zip, at.end + 16, littleEndian(zip, at.end + 16, 4) - 1, 4);
             putLittleEndian(zip, at.end + 12, littleEndian(zip, at.end + 12, 4) + 1, 4);
-        });
+        }) << false;
     }
 
     void theReadBackCheckRefusesWhatUnzipRefuses()
     {
         QFETCH(PackagePatch, patch);
+        QFETCH(bool, sound);
         QByteArray zip = fileContent(exported(path("fuzz.xlsx"), *fruitGrid()));
         if (patch)
             patch(zip, layoutOf(zip));
         const QString patched = path("patched.xlsx");
         writeContent(patched, zip);
-        const bool sound = !patch;
         QCOMPARE(countedWorkbookContent(patched, {"xl/worksheets/sheet1.xml", "sheetData"}).has_value(), sound);
 
         const QString unzip = QStandardPaths::findExecutable("unzip");

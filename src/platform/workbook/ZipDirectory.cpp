@@ -20,6 +20,8 @@ constexpr std::size_t kZip64LocatorSize = 20;
 constexpr std::size_t kMaxCommentSize = 0xFFFF;
 constexpr quint16 kZip64ExtraId = 0x0001;
 constexpr quint32 kInZip64 = 0xFFFFFFFF;
+// A workbook of one sheet lists a dozen members: a far larger directory is damage.
+constexpr quint64 kMaxDirectorySize = quint64(1) << 20;
 constexpr quint16 kCountInZip64 = 0xFFFF;
 
 // Deflate's option bits (1, 2) and UTF-8 names (11). Encryption (0, 6), a data
@@ -237,9 +239,11 @@ bool membersApart(std::vector<Entry> entries, quint64 directoryAt)
 std::optional<std::vector<ZipMember>> readZipDirectory(QFile& package)
 {
     const std::optional<DirectoryPlace> place = directoryPlace(package);
-    // Walked from the recorded offset to the end record, then compared with the record.
+    // The directory fills the room between its recorded offset and the end record exactly.
     Bytes directory;
-    if (!place || place->at > place->end || !readAt(package, place->at, std::size_t(place->end - place->at), directory))
+    if (!place || place->at > place->end || place->end - place->at != place->size
+        || place->size > kMaxDirectorySize
+        || !readAt(package, place->at, std::size_t(place->end - place->at), directory))
         return std::nullopt;
     std::vector<Entry> entries;
     for (std::size_t at = 0; at < directory.size();) {
@@ -248,7 +252,7 @@ std::optional<std::vector<ZipMember>> readZipDirectory(QFile& package)
             return std::nullopt;
         entries.push_back(std::move(*entry));
     }
-    if (directory.size() != place->size || entries.size() != place->entries || !membersApart(entries, place->at))
+    if (entries.size() != place->entries || !membersApart(entries, place->at))
         return std::nullopt;
     std::vector<ZipMember> members;
     members.reserve(entries.size());
