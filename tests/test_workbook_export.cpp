@@ -964,6 +964,32 @@ private slots:
             putLittleEndian(zip, end + 12, 0xFFFFFFFF, 4);
             putLittleEndian(zip, end + 16, 0xFFFFFFFF, 4);
         }) << true;
+        // As libxlsxwriter records a member beyond 4 GB.
+        QTest::newRow("zip64 sizes") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            const qsizetype local = at.local["xl/styles.xml"];
+            const qsizetype entry = at.entry["xl/styles.xml"];
+            const quint32 packed = littleEndian(zip, entry + 20, 4);
+            const quint32 size = littleEndian(zip, entry + 24, 4);
+            const qsizetype localExtra = local + 30 + littleEndian(zip, local + 26, 2);
+            QCOMPARE(littleEndian(zip, localExtra, 2), 1u);  // the zip64 block, its sizes 0
+            putLittleEndian(zip, localExtra + 4, size, 4);
+            putLittleEndian(zip, localExtra + 12, packed, 4);
+            putLittleEndian(zip, local + 18, 0xFFFFFFFF, 4);
+            putLittleEndian(zip, local + 22, 0xFFFFFFFF, 4);
+            QByteArray block(20, '\0');
+            putLittleEndian(block, 0, 1, 2);
+            putLittleEndian(block, 2, 16, 2);
+            putLittleEndian(block, 4, size, 4);
+            putLittleEndian(block, 12, packed, 4);
+            QCOMPARE(littleEndian(zip, entry + 30, 2), 0u);
+            zip.insert(entry + 46 + littleEndian(zip, entry + 28, 2), block);
+            putLittleEndian(zip, entry + 30, 20, 2);
+            putLittleEndian(zip, entry + 6, 45, 2);
+            putLittleEndian(zip, entry + 20, 0xFFFFFFFF, 4);
+            putLittleEndian(zip, entry + 24, 0xFFFFFFFF, 4);
+            const qsizetype end = at.end + block.size();
+            putLittleEndian(zip, end + 12, littleEndian(zip, end + 12, 4) + quint32(block.size()), 4);
+        }) << true;
         QTest::newRow("a deflate stream that never ends") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
             zip[memberDataAt(zip, at.local["[Content_Types].xml"])] &= ~1;  // its only block no longer the last
         }) << false;
