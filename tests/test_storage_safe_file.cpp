@@ -12,9 +12,18 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstddef>
+#include <functional>
+#include <iterator>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <optional>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +39,67 @@ QByteArray readText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+
+#if defined(__x86_64__)
+constexpr __u32 kThisArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr __u32 kThisArchitecture = AUDIT_ARCH_AARCH64;
+#else
+constexpr __u32 kThisArchitecture = 0;
+#endif
+
+// From here on, in this process, the system call `number` does nothing and fails with
+// EIO, as on a disk that fails. False where the system refuses such a filter.
+bool failSystemCall(long number)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kThisArchitecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(number), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return kThisArchitecture != 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Runs `write` in a child process in which the system call `number` fails: the message it
+// throws there, "" when it returns, nothing where the system refuses the filter.
+std::optional<QString> messageWhereSystemCallFails(long number, const std::function<void()>& write)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QByteArray message = "<refused>";
+        if (failSystemCall(number)) {
+            message.clear();
+            try {
+                write();
+            } catch (const Exception& e) {
+                message = e.message().toUtf8();
+            }
+        }
+        const ssize_t sent = ::write(channel[1], message.constData(), std::size_t(message.size()));
+        ::_exit(sent == message.size() ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray message;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, got);
+    ::close(channel[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0
+        || message == "<refused>")
+        return std::nullopt;
+    return QString::fromUtf8(message);
 }
 
 }  // namespace
@@ -271,6 +341,76 @@ private slots:
         QCOMPARE(message, "Cannot write file \"" + target + "\". File too large");
         QCOMPARE(readText(target), QByteArray("earlier declaration"));
         QCOMPARE(QDir(closed.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Intrastat.xml"});
+        QCOMPARE(QDir(cache_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A write that only fsync or close reports fails the whole: the earlier file stays,
+    // beside it or, written in place, said to be incomplete. Each row runs in a child
+    // process whose system call fails.
+    void aWriteThatOnlySyncOrCloseReportsFails_data()
+    {
+        QTest::addColumn<long>("call");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("fsync") << long(SYS_fsync) << false;
+        QTest::newRow("close") << long(SYS_close) << false;
+        QTest::newRow("fsync, in place") << long(SYS_fsync) << true;
+        QTest::newRow("close, in place") << long(SYS_close) << true;
+    }
+    void aWriteThatOnlySyncOrCloseReportsFails()
+    {
+        QFETCH(long, call);
+        QFETCH(bool, inPlace);
+        QTemporaryDir closed;
+        const QString target = closed.filePath("Intrastat.xml");
+        writeText(target, "earlier declaration");
+        std::optional<AsUnprivileged> user;
+        if (inPlace) {
+            user.emplace(QStringList{closed.path(), target, cache_.path()});
+            QVERIFY(QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const auto reopen = qScopeGuard([&] { QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        const std::optional<QString> message = messageWhereSystemCallFails(call, [&] {
+            writeFileSafely(target, [](QIODevice& device) { device.write("new declaration"); });
+        });
+        user.reset();
+        if (!message)
+            QSKIP("the system refuses to make a system call fail (seccomp)");
+        if (inPlace) {
+            QCOMPARE(*message, "Cannot write file \"" + target + "\". Input/output error. The earlier file has been "
+                               "overwritten and is incomplete.");
+        } else {
+            QCOMPARE(*message, "Cannot write file \"" + target + "\". Input/output error");
+            QCOMPARE(readText(target), QByteArray("earlier declaration"));
+        }
+        QCOMPARE(QDir(closed.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Intrastat.xml"});
+    }
+
+    // Written in place, a write that fails midway says that the earlier file is gone:
+    // /dev/full, which every user may write, in /dev, which takes no new file from a user.
+    void aFailedWriteInPlaceSaysTheFileIsIncomplete_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("through a device") << false;
+        QTest::newRow("by name") << true;
+    }
+    void aFailedWriteInPlaceSaysTheFileIsIncomplete()
+    {
+        QFETCH(bool, byName);
+        QString message;
+        {
+            const AsUnprivileged user({cache_.path()});
+            try {
+                if (byName)
+                    writeFileSafelyByName("/dev/full", [](const QString& path) { writeText(path, "new"); });
+                else
+                    writeFileSafely("/dev/full", [](QIODevice& device) { device.write("new"); });
+                QFAIL("no error");
+            } catch (const Exception& e) {
+                message = e.message();
+            }
+        }
+        QCOMPARE(message, "Cannot write file \"/dev/full\". No space left on device. The earlier file has been "
+                          "overwritten and is incomplete.");
         QCOMPARE(QDir(cache_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 

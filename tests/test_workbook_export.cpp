@@ -22,11 +22,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <clocale>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -222,7 +224,66 @@ void useUpFileEntries(const QString& folder)
     }
 }
 
+
+// A member of a package, unpacked by Python's zip reader.
+QByteArray unpackedMember(const QString& package, const QString& member)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {"-c", "import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
+                  package, member});
+    return python.waitForFinished(60000) && python.exitCode() == 0 ? python.readAllStandardOutput() : QByteArray();
+}
+
+const CountedElement kSheetRows{"xl/worksheets/sheet1.xml", "sheetData"};
+
+// Where the parts of a small package lie (no zip64 end records): its end record, and each
+// member's directory entry and local header, by name.
+struct PackageLayout {
+    qsizetype end = -1;
+    QMap<QByteArray, qsizetype> entry;
+    QMap<QByteArray, qsizetype> local;
+    QByteArray lastListed;
+};
+
+quint32 littleEndian(const QByteArray& bytes, qsizetype at, int size)
+{
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+void putLittleEndian(QByteArray& bytes, qsizetype at, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i, value >>= 8)
+        bytes[at + i] = char(value & 0xFF);
+}
+
+PackageLayout layoutOf(const QByteArray& zip)
+{
+    PackageLayout layout;
+    layout.end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    for (qsizetype at = littleEndian(zip, layout.end + 16, 4); at < layout.end;) {
+        const qsizetype nameSize = littleEndian(zip, at + 28, 2);
+        layout.lastListed = zip.mid(at + 46, nameSize);
+        layout.entry[layout.lastListed] = at;
+        layout.local[layout.lastListed] = littleEndian(zip, at + 42, 4);
+        at += 46 + nameSize + littleEndian(zip, at + 30, 2) + littleEndian(zip, at + 32, 2);
+    }
+    return layout;
+}
+
+qsizetype memberDataAt(const QByteArray& zip, qsizetype local)
+{
+    return local + 30 + littleEndian(zip, local + 26, 2) + littleEndian(zip, local + 28, 2);
+}
+
+using PackagePatch = std::function<void(QByteArray& zip, const PackageLayout& at)>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(PackagePatch)
 
 // Exporting a grid's shown view writes a workbook that another reader sees with the
 // view's rows and typed cells, or, when it cannot, leaves any earlier file as it was.
@@ -745,9 +806,108 @@ private slots:
                      QStringList({"number:2", "text:Articol 2", "text:" + md5("2"), "number:3", "text:" + md5("3"),
                                   "number:" + QString::number(2.0 / 7, 'g', QLocale::FloatingPointShortest), "text:RO"}));
         } else {
-            QCOMPARE(message, "Cannot write file \"" + target + "\". " + reason);
+            QCOMPARE(message, "Cannot write file \"" + target + "\" in the folder \"" + cache.path()
+                                  + "\", where it is made first. " + reason);
             QCOMPARE(fileContent(target), "an earlier file");
         }
+    }
+
+    // The sheet's rows fit the file size limit, and the sheet around them does not: no
+    // write that the export sees fails, and the reason follows from the limit.
+    void aSheetJustBeyondTheFileSizeLimitIsTooLarge()
+    {
+        auto grid = lineGrid(20000);
+        const std::optional<quint64> rowBytes = countedWorkbookContent(exported(path("measure.xlsx"), *grid), kSheetRows);
+        QVERIFY(rowBytes);
+        writeContent(path("room.xlsx"), "an earlier file");
+        QString message;
+        {
+            const FileSizeLimit fileSizeLimit{rlim_t(*rowBytes + 16)};
+            if (!fileSizeLimit.isSet())
+                QSKIP("the system refuses a file size limit");
+            message = exportError(path("room.xlsx"), *grid);
+        }
+        QCOMPARE(message, "Cannot write file \"" + path("room.xlsx") + "\". File too large");
+        QCOMPARE(fileContent(path("room.xlsx")), "an earlier file");
+    }
+
+    // Where the folder takes no new file, the workbook is made in the cache folder: when
+    // that is full, the message names it, not the folder of the file. Each row mounts
+    // small file systems in a mount namespace of our own.
+    void aFullCacheFolderIsNamed_data()
+    {
+        QTest::addColumn<QString>("cacheOptions");
+        QTest::addColumn<bool>("entriesUsedUp");
+        QTest::newRow("no file entry left") << "size=4m,nr_inodes=8" << true;
+        QTest::newRow("no room left") << "size=64k" << false;
+    }
+
+    void aFullCacheFolderIsNamed()
+    {
+        RUN_IN_MOUNT_NAMESPACE("aFullCacheFolderIsNamed");
+        QFETCH(QString, cacheOptions);
+        QFETCH(bool, entriesUsedUp);
+        QTemporaryDir targetMount;
+        const QString closed = targetMount.path();
+        QVERIFY(mountTmpfs(closed, "size=4m,nr_inodes=8"));
+        auto unmountTarget = qScopeGuard([&] { unmount(closed); });
+        QVERIFY(mountTmpfs(cache.path(), cacheOptions));
+        auto unmountCache = qScopeGuard([&] { unmount(cache.path()); });
+        const QString target = closed + "/Lines.xlsx";
+        writeContent(target, "an earlier file");
+        useUpFileEntries(closed);
+        if (entriesUsedUp)
+            useUpFileEntries(cache.path());
+
+        const QString error = exportError(target, *lineGrid(2000));
+
+        if (entriesUsedUp) {
+            QCOMPARE(error, "Cannot create a temporary file for \"" + target + "\" in the folder \"" + cache.path()
+                                + "\". No space left on device");
+        } else {
+            QVERIFY2(error.startsWith("Cannot write file \"" + target + "\"") && error.contains("\"" + cache.path() + "\""),
+                     qPrintable(error));
+        }
+        QCOMPARE(fileContent(target), "an earlier file");
+    }
+
+    // The sheet's closing tag split between two of the pieces in which the check unpacks
+    // a member (1 MiB): the rows still count whole. A last cell padded to put it there.
+    void theRowsCountWhereTheirClosingTagIsSplit_data()
+    {
+        QTest::addColumn<int>("before");  // bytes of "</sheetData>" before the piece's end
+        for (const int before : {1, 6, 11})
+            QTest::addRow("%d bytes before the end of a piece", before) << before;
+    }
+
+    void theRowsCountWhereTheirClosingTagIsSplit()
+    {
+        QFETCH(int, before);
+        constexpr qsizetype kPiece = qsizetype(1) << 20;
+        const QString out = path("split.xlsx");
+        const auto write = [&](int padding) {
+            const QByteArray name = QFile::encodeName(out);
+            lxw_workbook_options options{};
+            options.constant_memory = LXW_TRUE;
+            options.use_zip64 = LXW_TRUE;
+            lxw_workbook* workbook = workbook_new_opt(name.constData(), &options);
+            lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+            SheetRowFile rowFile(sheet);
+            const QByteArray cell(30000, 'x');
+            for (int r = 0; r < 34; ++r)
+                worksheet_write_string(sheet, lxw_row_t(r), 0, cell.constData(), nullptr);
+            worksheet_write_string(sheet, 34, 0, QByteArray(padding, 'y').constData(), nullptr);
+            const std::optional<quint64> written = rowFile.flushedBytes();
+            return workbook_close(workbook) == LXW_NO_ERROR ? written : std::nullopt;
+        };
+        const auto closingTagAt = [&] { return unpackedMember(out, "xl/worksheets/sheet1.xml").indexOf("</sheetData>"); };
+        QVERIFY(write(1000));
+        const qsizetype padding = 1000 + kPiece - before - closingTagAt();
+        QVERIFY(padding > 0 && padding <= 32767);
+        const std::optional<quint64> written = write(int(padding));
+        QVERIFY(written);
+        QCOMPARE(closingTagAt(), kPiece - before);
+        QCOMPARE(countedWorkbookContent(out, kSheetRows), written);
     }
 
     // The read-back check refuses a package with a hole anywhere, and every package that
@@ -773,6 +933,119 @@ private slots:
         const std::optional<quint64> wholeRows = countedWorkbookContent(fixtures + "whole.xlsx", rows);
         QVERIFY(wholeRows);
         QCOMPARE(isWholeWorkbookPackage(fixtures + fixture + ".xlsx", rows, *wholeRows), sound);
+    }
+
+    // Damage that `unzip -t` refuses, one of each kind that fuzzing found, patched into a
+    // real export: the read-back check refuses it too, and both accept the export itself,
+    // also when it ends with zip64 records.
+    void theReadBackCheckRefusesWhatUnzipRefuses_data()
+    {
+        QTest::addColumn<PackagePatch>("patch");
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("the export itself") << PackagePatch() << true;
+        // As libxlsxwriter ends a package whose directory lies beyond 4 GB.
+        QTest::newRow("zip64 end records") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            QByteArray records(56 + 20, '\0');
+            putLittleEndian(records, 0, 0x06064b50, 4);
+            putLittleEndian(records, 4, 44, 4);
+            putLittleEndian(records, 12, 45, 2);
+            putLittleEndian(records, 14, 45, 2);
+            putLittleEndian(records, 24, littleEndian(zip, at.end + 10, 2), 4);
+            putLittleEndian(records, 32, littleEndian(zip, at.end + 10, 2), 4);
+            putLittleEndian(records, 40, littleEndian(zip, at.end + 12, 4), 4);
+            putLittleEndian(records, 48, littleEndian(zip, at.end + 16, 4), 4);
+            putLittleEndian(records, 56, 0x07064b50, 4);
+            putLittleEndian(records, 64, quint32(at.end), 4);
+            putLittleEndian(records, 72, 1, 4);
+            zip.insert(at.end, records);
+            const qsizetype end = at.end + records.size();
+            putLittleEndian(zip, end + 8, 0xFFFF, 2);
+            putLittleEndian(zip, end + 10, 0xFFFF, 2);
+            putLittleEndian(zip, end + 12, 0xFFFFFFFF, 4);
+            putLittleEndian(zip, end + 16, 0xFFFFFFFF, 4);
+        }) << true;
+        // As libxlsxwriter records a member beyond 4 GB.
+        QTest::newRow("zip64 sizes") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            const qsizetype local = at.local["xl/styles.xml"];
+            const qsizetype entry = at.entry["xl/styles.xml"];
+            const quint32 packed = littleEndian(zip, entry + 20, 4);
+            const quint32 size = littleEndian(zip, entry + 24, 4);
+            const qsizetype localExtra = local + 30 + littleEndian(zip, local + 26, 2);
+            QCOMPARE(littleEndian(zip, localExtra, 2), 1u);  // the zip64 block, its sizes 0
+            putLittleEndian(zip, localExtra + 4, size, 4);
+            putLittleEndian(zip, localExtra + 12, packed, 4);
+            putLittleEndian(zip, local + 18, 0xFFFFFFFF, 4);
+            putLittleEndian(zip, local + 22, 0xFFFFFFFF, 4);
+            QByteArray block(20, '\0');
+            putLittleEndian(block, 0, 1, 2);
+            putLittleEndian(block, 2, 16, 2);
+            putLittleEndian(block, 4, size, 4);
+            putLittleEndian(block, 12, packed, 4);
+            QCOMPARE(littleEndian(zip, entry + 30, 2), 0u);
+            zip.insert(entry + 46 + littleEndian(zip, entry + 28, 2), block);
+            putLittleEndian(zip, entry + 30, 20, 2);
+            putLittleEndian(zip, entry + 6, 45, 2);
+            putLittleEndian(zip, entry + 20, 0xFFFFFFFF, 4);
+            putLittleEndian(zip, entry + 24, 0xFFFFFFFF, 4);
+            const qsizetype end = at.end + block.size();
+            putLittleEndian(zip, end + 12, littleEndian(zip, end + 12, 4) + quint32(block.size()), 4);
+        }) << true;
+        QTest::newRow("a deflate stream that never ends") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            zip[memberDataAt(zip, at.local["[Content_Types].xml"])] &= ~1;  // its only block no longer the last
+        }) << false;
+        QTest::newRow("encrypted, says the directory") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            zip[at.entry["xl/styles.xml"] + 8] |= 0x01;
+        }) << false;
+        QTest::newRow("version 6.4 needed, says the directory") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            zip[at.entry["xl/styles.xml"] + 6] = 64;
+        }) << false;
+        QTest::newRow("a data descriptor, says a local header") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            zip[at.local["xl/styles.xml"] + 6] |= 0x08;
+        }) << false;
+        QTest::newRow("local extra blocks that do not chain") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            const qsizetype local = at.local["xl/styles.xml"];
+            QCOMPARE(littleEndian(zip, local + 28, 2), 20u);  // one zip64 block of 16 bytes
+            zip[local + 30 + littleEndian(zip, local + 26, 2) + 2] = 18;
+        }) << false;
+        QTest::newRow("one entry fewer counted, the last one damaged") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            putLittleEndian(zip, at.end + 8, littleEndian(zip, at.end + 8, 2) - 1, 2);
+            putLittleEndian(zip, at.end + 10, littleEndian(zip, at.end + 10, 2) - 1, 2);
+            const qsizetype entry = at.entry[at.lastListed];
+            zip[memberDataAt(zip, at.local[at.lastListed]) + littleEndian(zip, entry + 20, 4) / 2] ^= char(0xFF);
+        }) << false;
+        QTest::newRow("one entry fewer counted") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            putLittleEndian(zip, at.end + 8, littleEndian(zip, at.end + 8, 2) - 1, 2);
+            putLittleEndian(zip, at.end + 10, littleEndian(zip, at.end + 10, 2) - 1, 2);
+        }) << false;
+        QTest::newRow("a directory size short of the walk") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            putLittleEndian(zip, at.end + 12, littleEndian(zip, at.end + 12, 4) - 1, 4);
+        }) << false;
+        QTest::newRow("a directory offset before its first entry") << PackagePatch([](QByteArray& zip, const PackageLayout& at) {
+            putLittleEndian(zip, at.end + 16, littleEndian(zip, at.end + 16, 4) - 1, 4);
+            putLittleEndian(zip, at.end + 12, littleEndian(zip, at.end + 12, 4) + 1, 4);
+        }) << false;
+    }
+
+    void theReadBackCheckRefusesWhatUnzipRefuses()
+    {
+        QFETCH(PackagePatch, patch);
+        QFETCH(bool, sound);
+        QByteArray zip = fileContent(exported(path("fuzz.xlsx"), *fruitGrid()));
+        if (patch)
+            patch(zip, layoutOf(zip));
+        const QString patched = path("patched.xlsx");
+        writeContent(patched, zip);
+        QCOMPARE(countedWorkbookContent(patched, {"xl/worksheets/sheet1.xml", "sheetData"}).has_value(), sound);
+
+        const QString unzip = QStandardPaths::findExecutable("unzip");
+        if (unzip.isEmpty())
+            QSKIP("unzip is not installed: the check was not compared with it");
+        QProcess test;
+        test.setProcessChannelMode(QProcess::MergedChannels);
+        test.start(unzip, {"-t", "-P", "no password", patched});  // an encrypted member must not prompt
+        test.closeWriteChannel();
+        QVERIFY(test.waitForFinished(60000));
+        QVERIFY2((test.exitStatus() == QProcess::NormalExit && test.exitCode() == 0) == sound, test.readAll().constData());
     }
 
     // The sheet's rows in the package are, byte for byte, what libxlsxwriter wrote to its
@@ -859,17 +1132,31 @@ private slots:
     }
 
     // Failures while writing: the C library's stream reports them only when the
-    // workbook is closed, which must not be taken for success.
+    // workbook is closed, which must not be taken for success. Where the workbook is made
+    // in another folder than the file's, the message names that folder.
+    void aWriteFailureIsReported_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("made beside the file") << "/dev/Lines.xlsx"
+                                              << "Cannot write file \"/dev/Lines.xlsx\". No space left on device";
+        QTest::newRow("made in another folder") << "/home/ana/full.xlsx"
+                                                << "Cannot write file \"/home/ana/full.xlsx\" in the folder \"/dev\", "
+                                                   "where it is made first. No space left on device";
+    }
+
     void aWriteFailureIsReported()
     {
+        QFETCH(QString, fileName);
+        QFETCH(QString, message);
         auto grid = fruitGrid();
-        QString message;
+        QString error;
         try {
-            writeGridWorkbook(*grid->view()->controller(), "/home/ana/full.xlsx", "/dev/full");
+            writeGridWorkbook(*grid->view()->controller(), fileName, "/dev/full");
         } catch (const Exception& e) {
-            message = e.message();
+            error = e.message();
         }
-        QCOMPARE(message, "Cannot write file \"/home/ana/full.xlsx\". No space left on device");
+        QCOMPARE(error, message);
     }
 };
 

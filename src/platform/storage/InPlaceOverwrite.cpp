@@ -1,6 +1,7 @@
 #include "storage/InPlaceOverwrite.h"
 
 #include "app/Exception.h"
+#include "storage/SyncAndClose.h"
 #include "storage/SystemError.h"
 
 #include <QDir>
@@ -86,12 +87,7 @@ public:
 
     void finish()
     {
-        if (::fsync(fd_) != 0)
-            throw overwrittenIncomplete(shown_, systemErrorText(errno));
-        const int closed = ::close(fd_);
-        fd_ = -1;
-        if (closed != 0)
-            throw overwrittenIncomplete(shown_, systemErrorText(errno));
+        syncAndClose(fd_, [this](const QString& reason) { return overwrittenIncomplete(shown_, reason); });
     }
 
 private:
@@ -109,10 +105,14 @@ QString scratchFolder()
 
 ScratchFile::ScratchFile(const QString& forTarget)
 {
-    QByteArray name = encoded(scratchFolder() + QStringLiteral("/.balvisto.XXXXXX"));
+    const QString folder = scratchFolder();
+    QByteArray name = encoded(folder + QStringLiteral("/.balvisto.XXXXXX"));
     const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(forTarget, systemErrorText(errno)));
+    if (fd < 0) {
+        // The target's folder is not the one that failed.
+        throw Exception(QStringLiteral("Cannot create a temporary file for \"%1\" in the folder \"%2\". %3")
+                            .arg(forTarget, folder, systemErrorText(errno)));
+    }
     ::close(fd);
     path_ = QFile::decodeName(name);
 }

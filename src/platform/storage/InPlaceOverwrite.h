@@ -11,10 +11,11 @@
 // overwritten and is incomplete.
 
 // An empty file that the content is made in, in the user's cache folder (else the
-// temporary folder); removed when it goes.
+// temporary folder); removed when it goes. When it cannot be created:
+//   Exception("Cannot create a temporary file for \"<forTarget>\" in the folder
+//             \"<folder>\". <system's description>")
 class ScratchFile {
 public:
-    // `forTarget` names the file in messages.
     explicit ScratchFile(const QString& forTarget);
     ~ScratchFile();
     ScratchFile(const ScratchFile&) = delete;

@@ -2,6 +2,7 @@
 
 #include "app/Exception.h"
 #include "storage/InPlaceOverwrite.h"
+#include "storage/SyncAndClose.h"
 #include "storage/SystemError.h"
 
 #include <QBuffer>
@@ -113,12 +114,7 @@ public:
     void commit()
     {
         keepTargetMode();
-        if (::fsync(fd_) != 0)
-            throw cannotWrite(shown_, systemErrorText(errno));
-        const int closed = ::close(fd_);
-        fd_ = -1;
-        if (closed != 0)
-            throw cannotWrite(shown_, systemErrorText(errno));
+        syncAndClose(fd_, [this](const QString& reason) { return cannotWrite(shown_, reason); });
         if (::rename(encoded(path_).constData(), encoded(target_).constData()) != 0)
             throw cannotCreate(shown_, errno);
         committed_ = true;
@@ -181,7 +177,7 @@ void writeFileSafelyByName(const QString& targetPath, const std::function<void(c
 {
     WriteAside aside(targetPath);
     if (aside.inPlace()) {
-        const ScratchFile scratch(aside.target());
+        const ScratchFile scratch(aside.shownPath());
         write(scratch.path());
         overwriteInPlace(aside.target(), aside.shownPath(), scratch.path());
         return;

@@ -5,22 +5,18 @@
 
 class DataGrid;
 
-// Writes what the grid's view shows to an .xlsx workbook, after the grid's view has let go
-// of its row (GridTableView::leaveRow: the open editor committed, the row posted). When it
-// cannot, the grid has shown why, nothing is written and the result is empty.
+// Writes what the grid's view shows to an .xlsx workbook named `fileName` with the
+// extension "xlsx" (withFileExtension), and returns the name written.
 //
-// The workbook:
-// the name gets the extension "xlsx" (withFileExtension), every group of the view is
-// expanded first and stays expanded on screen, and every row that passes the view's
-// filter is written in the view's order, selected or not, with typed cells (see
-// writeGridWorkbook). The busy cursor shows meanwhile.
+// First the grid's view lets go of its row (GridTableView::leaveRow: the open editor
+// committed, the row posted); when it cannot, the grid has shown why, nothing is written
+// and the result is empty. Then every group of the view is expanded, and stays expanded on
+// screen, and every row that passes the view's filter is written in the view's order,
+// selected or not, with typed cells (writeGridWorkbook). The busy cursor shows meanwhile.
 //
-// The file is written beside the target under a temporary name and replaces it only
-// when complete and read back whole: after any error an earlier file of that name is
-// intact (writeFileSafelyByName; where the folder takes no new file, the workbook is made
-// in the user's cache folder and copied over the target). A name that
-// cannot be created raises "Cannot create file \"<path>\". <system's description>".
-//
-// Returns the name actually written, which differs from `fileName` when the rule
-// changed its extension.
+// The workbook replaces an earlier file of that name only once it is complete and has
+// read back whole; after any error the earlier file is intact (writeFileSafelyByName).
+// Where the folder takes no new file, the workbook is made in the user's cache folder and
+// then copied over the earlier file. Errors are raised as Exception with the messages of
+// writeFileSafelyByName and writeGridWorkbook.
 std::optional<QString> exportGridToWorkbook(const QString& fileName, DataGrid& grid);

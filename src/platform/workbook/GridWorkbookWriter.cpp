@@ -177,6 +177,7 @@ private:
     void check(lxw_error error) const;
     [[noreturn]] void fail(lxw_error error, int systemError = 0) const;
     [[noreturn]] void failIncomplete(int systemError, quint64 rowFileSize) const;
+    [[noreturn]] void failWriting(const QString& reason) const;
 
     const GridViewController& view_;
     const QString fileName_;
@@ -270,25 +271,35 @@ void SheetWriter::fail(lxw_error error, int systemError) const
     const bool fileError = error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE
         || error == LXW_ERROR_READING_TMPFILE || error == LXW_ERROR_ZIP_FILE_OPERATION
         || error == LXW_ERROR_ZIP_FILE_ADD || error == LXW_ERROR_ZIP_CLOSE;
-    const QString reason = fileError && systemError != 0 ? systemErrorText(systemError)
-                                                         : QString::fromUtf8(lxw_strerror(error));
-    throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName_, reason));
+    if (!fileError)
+        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName_, QString::fromUtf8(lxw_strerror(error))));
+    failWriting(systemError != 0 ? systemErrorText(systemError) : QString::fromUtf8(lxw_strerror(error)));
 }
 
 // libxlsxwriter lets writes to its temporary files fail unnoticed, so the system's reason
-// is known only when the last flush of the row file fails, or when the sheet's files reach
-// the file size limit.
+// is known only when the last flush of the row file fails, or, inferred, when the sheet's
+// files reach the file size limit. Only where neither tells is the reason a guess.
 void SheetWriter::failIncomplete(int systemError, quint64 rowFileSize) const
 {
     rlimit limit{};
     if (systemError == 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
         && rowFileSize + kSheetFrameBytes >= limit.rlim_cur)
         systemError = EFBIG;
-    if (systemError == EFBIG || systemError == ENOSPC || systemError == EDQUOT || systemError == EIO)
-        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName_, systemErrorText(systemError)));
+    if (systemError != 0)
+        failWriting(systemErrorText(systemError));
     throw Exception(QStringLiteral("Cannot write file \"%1\". The workbook came out incomplete: the folder \"%2\" may "
                                    "be full.")
                         .arg(fileName_, scratchFolder_));
+}
+
+// A file error concerns the folder of the output and the temporary files, which is named
+// where it is not the file's own (the workbook made elsewhere and copied over the file).
+void SheetWriter::failWriting(const QString& reason) const
+{
+    if (QFileInfo(fileName_).absolutePath() == scratchFolder_)
+        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName_, reason));
+    throw Exception(QStringLiteral("Cannot write file \"%1\" in the folder \"%2\", where it is made first. %3")
+                        .arg(fileName_, scratchFolder_, reason));
 }
 
 void SheetWriter::writeHeaderAndWidths()

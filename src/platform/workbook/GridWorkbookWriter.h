@@ -19,7 +19,10 @@ class GridViewController;
 //
 // Throws Exception when the view has more rows or columns than a worksheet holds, when a
 // text is longer than a cell holds (naming its column and row), or when writing fails or
-// the file came out incomplete ("Cannot write file \"<fileName>\". <reason>": the system's
-// reason where known, else that the workbook came out incomplete and the folder may be
-// full); the file at `outputPath` is then incomplete. No temporary file is left open.
+// the file came out incomplete: "Cannot write file \"<fileName>\". <reason>", with
+// " in the folder \"<folder>\", where it is made first" after the name when `outputPath`
+// lies in another folder than `fileName`. The reason is the system's wherever it is known
+// or follows from the file size limit; only where none is known does it say that the
+// workbook came out incomplete and the folder may be full. The file at `outputPath` is
+// then incomplete. No temporary file is left open.
 void writeGridWorkbook(const GridViewController& view, const QString& fileName, const QString& outputPath);

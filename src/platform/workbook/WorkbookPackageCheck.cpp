@@ -1,9 +1,11 @@
 #include "workbook/WorkbookPackageCheck.h"
 
+#include "workbook/ZipDirectory.h"
+
 #include <QFile>
 
 #include <expat.h>
-#include <unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,117 +15,12 @@
 
 namespace {
 
+// The unpacked text goes to the parser in whole pieces of this size, the last excepted.
 constexpr std::size_t kChunk = std::size_t(1) << 20;
-constexpr quint32 kLocalHeaderSignature = 0x04034b50;
-constexpr quint32 kCentralHeaderSignature = 0x02014b50;
-constexpr std::size_t kLocalHeaderSize = 30;
-constexpr std::size_t kCentralHeaderSize = 46;
-constexpr quint32 kInZip64Extra = 0xFFFFFFFF;
-
-struct ZipCloser {
-    void operator()(void* zip) const { unzClose(zip); }
-};
 
 struct ParserFree {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
-
-quint16 le16(const unsigned char* p)
-{
-    return quint16(p[0] | (p[1] << 8));
-}
-
-quint32 le32(const unsigned char* p)
-{
-    return quint32(le16(p)) | (quint32(le16(p + 2)) << 16);
-}
-
-quint64 le64(const unsigned char* p)
-{
-    return quint64(le32(p)) | (quint64(le32(p + 4)) << 32);
-}
-
-// Where one member lies in the file: from its local header to the end of its data.
-struct Extent {
-    quint64 begin = 0;
-    quint64 end = 0;
-};
-
-// The raw bytes of the package, for what minizip does not compare: the local header's
-// name against the directory's, and where each member lies.
-class RawPackage {
-public:
-    explicit RawPackage(const QString& path) : file_(path) { open_ = file_.open(QIODevice::ReadOnly); }
-
-    bool read(quint64 at, std::size_t size, std::vector<unsigned char>& out)
-    {
-        out.resize(size);
-        return open_ && file_.seek(qint64(at)) && file_.read(reinterpret_cast<char*>(out.data()), qint64(size)) == qint64(size);
-    }
-
-private:
-    QFile file_;
-    bool open_ = false;
-};
-
-// The local header's offset from the directory entry at `entryAt`, through the zip64
-// extra field when the entry holds the marker.
-std::optional<quint64> localHeaderOffset(RawPackage& raw, quint64 entryAt)
-{
-    std::vector<unsigned char> entry;
-    if (!raw.read(entryAt, kCentralHeaderSize, entry) || le32(entry.data()) != kCentralHeaderSignature)
-        return std::nullopt;
-    const quint32 offset = le32(&entry[42]);
-    if (offset != kInZip64Extra)
-        return offset;
-    const quint16 nameLength = le16(&entry[28]);
-    const quint16 extraLength = le16(&entry[30]);
-    std::vector<unsigned char> extra;
-    if (!raw.read(entryAt + kCentralHeaderSize + nameLength, extraLength, extra))
-        return std::nullopt;
-    for (std::size_t at = 0; at + 4 <= extra.size();) {
-        const quint16 id = le16(&extra[at]);
-        const quint16 size = le16(&extra[at + 2]);
-        if (id == 0x0001) {
-            // The 64-bit values present, in order: sizes first where they hold the marker.
-            std::size_t field = at + 4;
-            field += le32(&entry[24]) == kInZip64Extra ? 8 : 0;
-            field += le32(&entry[20]) == kInZip64Extra ? 8 : 0;
-            if (field + 8 > at + 4 + size || field + 8 > extra.size())
-                return std::nullopt;
-            return le64(&extra[field]);
-        }
-        at += 4 + std::size_t(size);
-    }
-    return std::nullopt;
-}
-
-// The member's extent, when its local header is one and names `name`.
-std::optional<Extent> memberExtent(RawPackage& raw, quint64 entryAt, const std::string& name, quint64 compressedSize)
-{
-    const std::optional<quint64> begin = localHeaderOffset(raw, entryAt);
-    std::vector<unsigned char> header;
-    if (!begin || !raw.read(*begin, kLocalHeaderSize, header) || le32(header.data()) != kLocalHeaderSignature)
-        return std::nullopt;
-    const quint16 nameLength = le16(&header[26]);
-    const quint16 extraLength = le16(&header[28]);
-    std::vector<unsigned char> localName;
-    if (nameLength != name.size() || !raw.read(*begin + kLocalHeaderSize, nameLength, localName)
-        || std::memcmp(localName.data(), name.data(), name.size()) != 0)
-        return std::nullopt;
-    return Extent{*begin, *begin + kLocalHeaderSize + nameLength + extraLength + compressedSize};
-}
-
-bool extentsApart(std::vector<Extent> extents, quint64 directoryAt)
-{
-    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.begin < b.begin; });
-    for (std::size_t i = 0; i < extents.size(); ++i) {
-        const quint64 next = i + 1 < extents.size() ? extents[i + 1].begin : directoryAt;
-        if (extents[i].end > next)
-            return false;
-    }
-    return true;
-}
 
 // Feeds a member to expat as it is unpacked. When the member holds the counted element,
 // that element's content goes past the parser and is counted: the parser sees the element
@@ -229,77 +126,93 @@ private:
     bool sawCounted_ = false;
 };
 
-struct MemberReading {
-    bool sound = false;
-    std::optional<quint64> counted;  // for the member with the counted element
+class Inflater {
+public:
+    Inflater() { ready_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
+    ~Inflater()
+    {
+        if (ready_)
+            inflateEnd(&stream_);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    bool ready() const { return ready_; }
+    z_stream& stream() { return stream_; }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
 };
 
-// Unpacks the current member whole. minizip compares the checksum only once the recorded
-// size has been read, so a member that unpacks shorter escapes it unless the bytes are
-// counted here.
-MemberReading readCurrentMember(unzFile zip, const unz_file_info64& info, std::string_view countedElement,
-                                std::vector<char>& chunk)
-{
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return {};
-    MemberParser parser(countedElement);
-    quint64 unpacked = 0;
-    int read = 0;
-    while ((read = unzReadCurrentFile(zip, chunk.data(), unsigned(chunk.size()))) > 0) {
-        unpacked += quint64(read);
-        parser.feed(std::string_view(chunk.data(), std::size_t(read)));
-    }
-    const bool unpackedWhole = read == 0 && unpacked == info.uncompressed_size;
-    const bool checksumRight = unzCloseCurrentFile(zip) == UNZ_OK;
-    const std::optional<quint64> counted = parser.finish();
-    if (!unpackedWhole || !checksumRight || !counted)
-        return {};
-    return {true, countedElement.empty() ? std::nullopt : counted};
-}
+struct Buffers {
+    std::vector<unsigned char> packed = std::vector<unsigned char>(kChunk);
+    std::vector<unsigned char> unpacked = std::vector<unsigned char>(kChunk);
+};
 
-std::string currentMemberName(unzFile zip, unz_file_info64& info)
+// Unpacks a member whole and feeds it to the parser: its deflate stream must end exactly
+// at the last of its compressed bytes, and unpack to the recorded size and checksum.
+bool unpackMember(QFile& package, const ZipMember& member, MemberParser& parser, Buffers& buffers)
 {
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return {};
-    std::string name(info.size_filename, '\0');
-    if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
-        return {};
-    return name;
+    Inflater inflater;
+    if (!inflater.ready() || !package.seek(qint64(member.dataAt)))
+        return false;
+    z_stream& z = inflater.stream();
+    quint64 packedLeft = member.compressedSize;
+    quint64 unpacked = 0;
+    uLong crc = crc32(0, nullptr, 0);
+    std::size_t filled = 0;
+    for (bool ended = false; !ended;) {
+        if (z.avail_in == 0) {
+            if (packedLeft == 0)
+                return false;  // a stream that never ends
+            const qint64 want = qint64(std::min<quint64>(packedLeft, buffers.packed.size()));
+            if (package.read(reinterpret_cast<char*>(buffers.packed.data()), want) != want)
+                return false;
+            packedLeft -= quint64(want);
+            z.next_in = buffers.packed.data();
+            z.avail_in = uInt(want);
+        }
+        z.next_out = buffers.unpacked.data() + filled;
+        z.avail_out = uInt(buffers.unpacked.size() - filled);
+        const int status = inflate(&z, Z_NO_FLUSH);
+        filled = buffers.unpacked.size() - z.avail_out;
+        ended = status == Z_STREAM_END;
+        if (!ended && status != Z_OK && !(status == Z_BUF_ERROR && (z.avail_in == 0 || z.avail_out == 0)))
+            return false;
+        if (ended || filled == buffers.unpacked.size()) {
+            crc = crc32_z(crc, buffers.unpacked.data(), filled);
+            unpacked += filled;
+            parser.feed(std::string_view(reinterpret_cast<const char*>(buffers.unpacked.data()), filled));
+            filled = 0;
+        }
+    }
+    return z.avail_in == 0 && packedLeft == 0 && unpacked == member.size && crc == member.crc;
 }
 
 }  // namespace
 
 std::optional<quint64> countedWorkbookContent(const QString& path, const CountedElement& counted)
 {
-    const QByteArray encodedPath = QFile::encodeName(path);
-    const std::unique_ptr<void, ZipCloser> zip(unzOpen64(encodedPath.constData()));
-    if (!zip)
+    QFile package(path);
+    if (!package.open(QIODevice::ReadOnly))
         return std::nullopt;
-    RawPackage raw(path);
-    std::vector<char> chunk(kChunk);
-    std::vector<Extent> extents;
-    std::optional<quint64> directoryAt;
+    const std::optional<std::vector<ZipMember>> members = readZipDirectory(package);
+    if (!members)
+        return std::nullopt;
+    Buffers buffers;
     std::optional<quint64> countedBytes;
-    int status = unzGoToFirstFile(zip.get());
-    for (; status == UNZ_OK; status = unzGoToNextFile(zip.get())) {
-        unz_file_info64 info{};
-        const std::string name = currentMemberName(zip.get(), info);
-        const quint64 entryAt = unzGetOffset64(zip.get());
-        if (!directoryAt)
-            directoryAt = entryAt;
-        const std::optional<Extent> extent = memberExtent(raw, entryAt, name, info.compressed_size);
-        if (name.empty() || !extent)
+    for (const ZipMember& member : *members) {
+        const bool holdsCounted = member.name == counted.member;
+        MemberParser parser(holdsCounted ? counted.element : "");
+        if (!unpackMember(package, member, parser, buffers))
             return std::nullopt;
-        extents.push_back(*extent);
-        const bool holdsCounted = name == counted.member;
-        const MemberReading reading = readCurrentMember(zip.get(), info, holdsCounted ? counted.element : "", chunk);
-        if (!reading.sound)
+        const std::optional<quint64> count = parser.finish();
+        if (!count)
             return std::nullopt;
         if (holdsCounted)
-            countedBytes = reading.counted;
+            countedBytes = count;
     }
-    if (status != UNZ_END_OF_LIST_OF_FILE || !directoryAt || !extentsApart(extents, *directoryAt))
-        return std::nullopt;
     return countedBytes;
 }
 

@@ -11,12 +11,13 @@ struct CountedElement {
     std::string element;  // "sheetData"
 };
 
-// Reads a finished workbook back. A sound package is a zip file whose members do not
-// overlap, whose local headers name what the directory names, and whose every member
-// unpacks to exactly the size and checksum the package records; every member is a
-// well-formed XML document (expat), except the counted element's content, which is only
-// counted. Returns that count (0 for an element written empty), or nothing when the
-// package is not sound or the counted element is missing.
+// Reads a finished workbook back, accepting nothing that `unzip -t` refuses. A sound
+// package has the structure libxlsxwriter writes (readZipDirectory), and every member's
+// deflate stream ends exactly at its last compressed byte and unpacks to exactly the size
+// and checksum the package records; every member is a well-formed XML document (expat),
+// except the counted element's content, which is only counted. Returns that count (0 for
+// an element written empty), or nothing when the package is not sound or the counted
+// element is missing.
 //
 // libxlsxwriter builds each member in a temporary file and does not notice when writing
 // that file fails: a full disk can leave a hole anywhere in a member of a package whose
