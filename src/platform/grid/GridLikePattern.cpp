@@ -49,14 +49,23 @@ Reading read(std::string_view typed)
 
 bool continuesLetter(std::string_view text, std::size_t at)
 {
-    // Combining marks start at U+0300, whose first byte is 0xCC.
+    // Nothing below U+0300, whose first byte is 0xCC, joins the letter before it.
     if (at >= text.size() || static_cast<unsigned char>(text[at]) < 0xCC)
         return false;
     UChar32 c = 0;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     auto i = int32_t(at);
     U8_NEXT(bytes, i, int32_t(text.size()), c);
-    return c >= 0 && (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
+    if (c < 0)
+        return false;
+    // The characters after which a grapheme cluster never breaks: combining marks,
+    // spacing vowel signs, emoji modifiers.
+    switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_EXTEND:
+    case U_GCB_SPACING_MARK:
+    case U_GCB_ZWJ: return true;
+    default: return false;
+    }
 }
 
 // Greedy, going back only to the last "%": each "%" takes one more letter at a time. A

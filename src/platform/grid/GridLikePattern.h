@@ -19,7 +19,8 @@ Reading read(std::string_view typed);
 // Whether the whole UTF-8 value matches the pattern of a Reading.
 bool matches(std::string_view text, std::string_view pattern);
 
-// Whether a combining mark starts at `at`: a letter does not end before it.
+// Whether a character that belongs to the letter before it starts at `at` (a combining
+// mark, a spacing vowel sign): a letter, a grapheme cluster, does not end before it.
 bool continuesLetter(std::string_view text, std::size_t at);
 
 }  // namespace gridlike
