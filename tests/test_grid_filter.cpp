@@ -264,7 +264,7 @@ private slots:
             {"ZWJ", "Con\u200Dstanța"}, {"ZWNJ", "Bra\u200Cșov"}, {"CGJ", "Sibi\u034Fu"},
             {"CGJ before a mark", "Cafe\u034F\u0301"}, {"é composed", "Café"}, {"é decomposed", "Cafe\u0301"},
             {"ĳ ligature", "ĳssel"}, {"ij letters", "Ijmuiden"}, {"fi ligature", "\uFB01rmă"},
-            {"x tilde", "x\u0303"}, {"mark first", "\u0303 tilde"},
+            {"x tilde", "x\u0303"}, {"mark first", "\u0303 tilde"}, {"thumbs up", "👍 bun"}, {"thumbs up, skin tone", "👍🏽 bun"},
             {"İ capital", "İzmir"}, {"i plain", "ion"},
             {"Ș comma", "Ștergător"}, {"Ş cedilla", "Ştergător"}, {"Ş decomposed", "S\u0327tergător"}};
         sandbox::execute(db, "drop table if exists compat_words");
@@ -303,6 +303,7 @@ private slots:
         QTest::newRow("ligature beyond Latin-1") << "ro_RO" << true << "firmă" << QStringList{"fi ligature"};
         QTest::newRow("lone mark finds no letter that carries it") << "ro_RO" << true << "\u0303" << QStringList{"mark first"};
         QTest::newRow("lone mark in a pattern") << "ro_RO" << true << "%\u0303%" << QStringList{"mark first"};
+        QTest::newRow("an emoji without its modifier") << "ro_RO" << true << "👍" << QStringList{"thumbs up"};
         QTest::newRow("i% is not İ") << "ro_RO" << true << "i%" << QStringList{"ĳ ligature", "ij letters", "i plain"};
         QTest::newRow("_ takes İ whole") << "ro_RO" << true << "_zmir" << QStringList{"İ capital"};
         QTest::newRow("tr_TR i% is İ") << "tr_TR" << true << "i%" << QStringList{"ĳ ligature", "İ capital", "i plain"};
