@@ -266,7 +266,8 @@ private slots:
             {"ĳ ligature", "ĳssel"}, {"ij letters", "Ijmuiden"}, {"fi ligature", "\uFB01rmă"},
             {"x tilde", "x\u0303"}, {"mark first", "\u0303 tilde"}, {"thumbs up", "👍 bun"}, {"thumbs up, skin tone", "👍🏽 bun"},
             {"İ capital", "İzmir"}, {"i plain", "ion"},
-            {"Ș comma", "Ștergător"}, {"Ş cedilla", "Ştergător"}, {"Ş decomposed", "S\u0327tergător"}};
+            {"Ș comma", "Ștergător"}, {"Ş cedilla", "Ştergător"}, {"Ş decomposed", "S\u0327tergător"},
+            {"percent", "Vin 50%"}, {"full-width percent", "Vin 50％"}, {"500 kg", "500 kg"}};
         sandbox::execute(db, "drop table if exists compat_words");
         sandbox::execute(db, "create table compat_words (id int, label text, word text)");
         for (int i = 0; i < words.size(); ++i)
@@ -307,6 +308,9 @@ private slots:
         QTest::newRow("i% is not İ") << "ro_RO" << true << "i%" << QStringList{"ĳ ligature", "ij letters", "i plain"};
         QTest::newRow("_ takes İ whole") << "ro_RO" << true << "_zmir" << QStringList{"İ capital"};
         QTest::newRow("tr_TR i% is İ") << "tr_TR" << true << "i%" << QStringList{"ĳ ligature", "İ capital", "i plain"};
+        QTest::newRow("full-width % is no wildcard") << "ro_RO" << true << "50％" << QStringList{"percent", "full-width percent"};
+        QTest::newRow("full-width % in a pattern") << "ro_RO" << true << "%50％" << QStringList{"percent", "full-width percent"};
+        QTest::newRow("% is a wildcard") << "ro_RO" << true << "50%" << QStringList{"500 kg"};
         QTest::newRow("ș finds both spellings") << "ro_RO" << true << "ște" << s;
         QTest::newRow("ş finds both spellings") << "ro_RO" << true << "ŞTE" << s;
         QTest::newRow("decomposed letters") << "ro_RO" << true << "cafe\u0301" << cafe;

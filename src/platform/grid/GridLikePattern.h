@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+class GridTextFold;
+
 // A filter text as SQL's LIKE reads it: "%" stands for any run of letters, "_" for one
 // letter with its combining marks, "\" makes the "%", "_" or "\" after it stand for
 // itself; every other character stands for itself. Text matches letter by letter: a
@@ -14,7 +16,8 @@ struct Reading {
     std::string text;
     bool pattern = false;  // an unescaped "%" or "_" is in it
 };
-Reading read(std::string_view typed);
+// Reads typed UTF-8, its characters folded as the values they are matched against.
+Reading read(std::string_view typed, const GridTextFold& fold);
 
 // Whether the whole UTF-8 value matches the pattern of a Reading.
 bool matches(std::string_view text, std::string_view pattern);
