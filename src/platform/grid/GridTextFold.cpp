@@ -81,9 +81,8 @@ const USet* ignorables()
     return set;
 }
 
-// Drops the ignorable characters and makes every space a plain one (compatibility forms
-// leave only the Ogham space mark), and under Romanian takes ş ţ as ș ț. Whether it
-// dropped any.
+// Drops the ignorable characters and makes every space a plain one (NFKC leaves the
+// Ogham space mark), and under Romanian takes ş ţ as ș ț. Whether it dropped any.
 bool weighedOnly(std::u16string& text, const Rules& rules)
 {
     std::size_t to = 0;
