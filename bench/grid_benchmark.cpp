@@ -154,16 +154,22 @@ const char* const kRomanianWordsSql =
     "select articol || (array[' ștanțat', ' ŞTANŢAT', ' ştanţat', normalize(' ștampilă', nfd), ' sare'])[1 + cant::int % 5]"
     " as articol from bench_arrivals";
 
-// Typing "şta" (s with a cedilla) into the filter row under ro_RO over those words: the
-// grid keeps the rows with either spelling, composed or not, which a slow reference
-// counts (NFC, lower case, cedilla as comma) outside the timing.
-void filterRomanian()
+// Article names with their blanks as no-break spaces, a third of the rows, and with a
+// soft hyphen after every a ("Ma\u00ADre", "a\u00ADmba\u00ADla\u00ADt"), another third.
+const char* const kSpacedWordsSql =
+    "select (array[replace(articol, ' ', U&'\\00A0'), replace(articol, 'a', U&'a\\00AD'), articol])[1 + cant::int % 3]"
+    " as articol from bench_arrivals";
+
+// Types each text into the filter row under ro_RO over the words of `sql` (one column,
+// articol): the grid keeps the rows that contain the typed text when both are folded by
+// `reference`, slowly and outside the timing.
+void filterWordsInRomanian(const char* sql, const std::vector<std::string>& keystrokes, const std::function<QString(QString)>& reference)
 {
     QLocale::setDefault(QLocale(QStringLiteral("ro_RO")));
     const auto connection = bench::connection();
     PgQuery query(QStringLiteral("dsRomanianWords"));
     query.setConnection(connection.get());
-    query.setSQL({QString::fromUtf8(kRomanianWordsSql)});
+    query.setSQL({QString::fromUtf8(sql)});
     query.addField({QStringLiteral("articol"), DataType::WideMemo});
     query.setReadOnly(true);
     GridViewController controller;
@@ -171,17 +177,32 @@ void filterRomanian()
     controller.addColumn({QStringLiteral("viewarticol"), QStringLiteral("articol"), QString(), 0});
     query.open();
     const ColumnStore& values = query.column(0);
-    const auto commaLetters = [](QString text) {
-        return text.normalized(QString::NormalizationForm_C).toLower().replace(QChar(0x15F), QChar(0x219)).replace(QChar(0x163), QChar(0x21B));
-    };
-    typeIntoFilter(controller, 0, values, {"ş", "şt", "şta"}, [&](const std::string& typed, std::size_t) {
-        const QString needle = commaLetters(QString::fromStdString(typed));
+    typeIntoFilter(controller, 0, values, keystrokes, [&](const std::string& typed, std::size_t) {
+        const QString needle = reference(QString::fromStdString(typed));
         std::size_t count = 0;
         for (std::size_t row = 0; row < values.size(); ++row) {
             const std::string_view v = values.utf8(row);
-            count += commaLetters(QString::fromUtf8(v.data(), qsizetype(v.size()))).contains(needle);
+            count += reference(QString::fromUtf8(v.data(), qsizetype(v.size()))).contains(needle);
         }
         return count;
+    });
+}
+
+// Typing "şta" (s with a cedilla): the grid keeps the rows with either spelling, composed
+// or not (NFC, lower case, cedilla as comma).
+void filterRomanian()
+{
+    filterWordsInRomanian(kRomanianWordsSql, {"ş", "şt", "şta"}, [](QString text) {
+        return text.normalized(QString::NormalizationForm_C).toLower().replace(QChar(0x15F), QChar(0x219)).replace(QChar(0x163), QChar(0x21B));
+    });
+}
+
+// Typing "set mare" over no-break spaces and soft hyphens: the grid keeps the rows that
+// hold it with the soft hyphens dropped and every space a plain one.
+void filterSpaced()
+{
+    filterWordsInRomanian(kSpacedWordsSql, {"s", "se", "set", "set ", "set m", "set ma", "set mar", "set mare"}, [](QString text) {
+        return text.remove(QChar(0xAD)).replace(QChar(0xA0), QLatin1Char(' ')).toLower();
     });
 }
 
@@ -389,6 +410,8 @@ int runChild(int argc, char** argv)
         filter();
     else if (mode == "filter-ro")
         filterRomanian();
+    else if (mode == "filter-spaced")
+        filterSpaced();
     else if (mode == "sort" || mode == "group")
         order(argv[3], mode == "group");
     else if (mode == "sort-ro" || mode == "group-ro")
@@ -543,6 +566,8 @@ int main(int argc, char** argv)
         printFilter("filter", "Filter row, typing \"set m\" into `articol`", {"s", "se", "set", "set ", "set m"});
         printFilter("filter-ro", "Filter row under `ro_RO`, typing \"şta\" (cedilla) into words with both spellings of ș and decomposed letters",
                     {"ş", "şt", "şta"});
+        printFilter("filter-spaced", "Filter row under `ro_RO`, typing \"set mare\" into words with no-break spaces and soft hyphens",
+                    {"s", "se", "set", "set ", "set m", "set ma", "set mar", "set mare"});
         printOrder();
         printOrderInRomanian();
         printView();

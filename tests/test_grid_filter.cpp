@@ -56,7 +56,7 @@ class GridFilterTest : public QObject {
 
     // The labels of the rows of `table` (label, word, in id order) that the filter `typed`
     // shows on its word, under the default locale.
-    QStringList filteredWords(const QString& table, const QString& typed)
+    QStringList filteredWords(const QString& table, const QString& typed, bool caseInsensitive = true)
     {
         PgQuery words("dsWords");
         words.setConnection(connection.get());
@@ -64,6 +64,7 @@ class GridFilterTest : public QObject {
         words.addField({"label", DataType::WideMemo});
         words.addField({"word", DataType::WideMemo});
         GridViewController view;
+        view.setCaseInsensitive(caseInsensitive);
         view.setDataSet(&words);
         view.addColumn({"viewlabel", "label", QString(), 0});
         view.addColumn({"viewword", "word", QString(), 0});
@@ -244,6 +245,85 @@ private slots:
             sandbox::execute(db, "insert into fold_words values ($1, $2, $3)", {QString::number(i), words[i].first, words[i].second});
         QLocale::setDefault(QLocale(locale));
         QTEST(filteredWords("fold_words", typed), "rows");
+    }
+
+    // What the order takes as the same text, the filter finds too: a no-break or other
+    // Unicode space as a space, a ligature as its letters, and characters the order
+    // ignores (soft hyphen, ZWJ, ZWNJ, CGJ) as nothing, in the stored and in the typed
+    // text alike. A hit and a wildcard's span start and end on whole letters.
+    void filterFoldsCompatibilityFormsAndIgnorables_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("rows");
+        static const QList<QPair<QString, QString>> words{
+            {"no-break space", "S.C.\u00A0Alfa SRL"}, {"narrow no-break space", "S.C.\u202FBeta SRL"},
+            {"plain space", "S.C. Gama SRL"}, {"Cyrillic no-break space", "ООО\u00A0Ромашка"},
+            {"soft hyphens", "Bu\u00ADcu\u00ADrești"}, {"Bucharest plain", "București"},
+            {"ZWJ", "Con\u200Dstanța"}, {"ZWNJ", "Bra\u200Cșov"}, {"CGJ", "Sibi\u034Fu"},
+            {"CGJ before a mark", "Cafe\u034F\u0301"}, {"é composed", "Café"}, {"é decomposed", "Cafe\u0301"},
+            {"ĳ ligature", "ĳssel"}, {"ij letters", "Ijmuiden"}, {"fi ligature", "\uFB01rmă"},
+            {"x tilde", "x\u0303"}, {"mark first", "\u0303 tilde"}, {"thumbs up", "👍 bun"}, {"thumbs up, skin tone", "👍🏽 bun"},
+            {"İ capital", "İzmir"}, {"i plain", "ion"},
+            {"Ș comma", "Ștergător"}, {"Ş cedilla", "Ştergător"}, {"Ş decomposed", "S\u0327tergător"},
+            {"percent", "Vin 50%"}, {"full-width percent", "Vin 50％"}, {"500 kg", "500 kg"}};
+        sandbox::execute(db, "drop table if exists compat_words");
+        sandbox::execute(db, "create table compat_words (id int, label text, word text)");
+        for (int i = 0; i < words.size(); ++i)
+            sandbox::execute(db, "insert into compat_words values ($1, $2, $3)", {QString::number(i), words[i].first, words[i].second});
+
+        const QStringList companies{"no-break space", "narrow no-break space", "plain space"};
+        const QStringList bucharest{"soft hyphens", "Bucharest plain"};
+        const QStringList ij{"ĳ ligature", "ij letters"};
+        const QStringList cafe{"CGJ before a mark", "é composed", "é decomposed"};
+        const QStringList s{"Ș comma", "Ş cedilla", "Ş decomposed"};
+        QTest::newRow("no-break space stored") << "ro_RO" << true << "S.C. Alfa" << QStringList{"no-break space"};
+        QTest::newRow("narrow no-break space stored") << "ro_RO" << true << "c. beta" << QStringList{"narrow no-break space"};
+        QTest::newRow("no-break space typed") << "ro_RO" << true << "S.C.\u00A0Gama" << QStringList{"plain space"};
+        QTest::newRow("ideographic space typed") << "ro_RO" << true << "c.\u3000gama" << QStringList{"plain space"};
+        QTest::newRow("Ogham space mark typed") << "ro_RO" << true << "c.\u1680gama" << QStringList{"plain space"};
+        QTest::newRow("every space a space") << "ro_RO" << true << "c. " << companies;
+        QTest::newRow("no-break space beyond Latin") << "ro_RO" << true << "ооо ром" << QStringList{"Cyrillic no-break space"};
+        QTest::newRow("no-break space, with case") << "ro_RO" << false << "S.C. Alfa" << QStringList{"no-break space"};
+        QTest::newRow("no-break space in a pattern") << "ro_RO" << true << "s.c. %srl" << companies;
+        QTest::newRow("soft hyphens stored") << "ro_RO" << true << "bucurești" << bucharest;
+        QTest::newRow("soft hyphen typed") << "ro_RO" << true << "bucu\u00ADrești" << bucharest;
+        QTest::newRow("soft hyphens in a pattern") << "ro_RO" << true << "bucur%" << bucharest;
+        QTest::newRow("soft hyphens, with case") << "ro_RO" << false << "București" << bucharest;
+        QTest::newRow("ZWJ stored") << "ro_RO" << true << "constanța" << QStringList{"ZWJ"};
+        QTest::newRow("ZWJ typed") << "ro_RO" << true << "cons\u200Dtanța" << QStringList{"ZWJ"};
+        QTest::newRow("ZWNJ stored") << "ro_RO" << true << "brașov" << QStringList{"ZWNJ"};
+        QTest::newRow("ZWNJ typed") << "ro_RO" << true << "bra\u200C\u200Cș" << QStringList{"ZWNJ"};
+        QTest::newRow("CGJ stored") << "ro_RO" << true << "sibiu" << QStringList{"CGJ"};
+        QTest::newRow("CGJ typed") << "ro_RO" << true << "s\u034Fibiu" << QStringList{"CGJ"};
+        QTest::newRow("CGJ between a letter and its mark") << "ro_RO" << true << "café" << cafe;
+        QTest::newRow("ligature stored") << "ro_RO" << true << "ij" << ij;
+        QTest::newRow("ligature typed") << "ro_RO" << true << "ĳ" << ij;
+        QTest::newRow("ligature, with case") << "ro_RO" << false << "ssel" << QStringList{"ĳ ligature"};
+        QTest::newRow("ligature beyond Latin-1") << "ro_RO" << true << "firmă" << QStringList{"fi ligature"};
+        QTest::newRow("lone mark finds no letter that carries it") << "ro_RO" << true << "\u0303" << QStringList{"mark first"};
+        QTest::newRow("lone mark in a pattern") << "ro_RO" << true << "%\u0303%" << QStringList{"mark first"};
+        QTest::newRow("an emoji without its modifier") << "ro_RO" << true << "👍" << QStringList{"thumbs up"};
+        QTest::newRow("i% is not İ") << "ro_RO" << true << "i%" << QStringList{"ĳ ligature", "ij letters", "i plain"};
+        QTest::newRow("_ takes İ whole") << "ro_RO" << true << "_zmir" << QStringList{"İ capital"};
+        QTest::newRow("tr_TR i% is İ") << "tr_TR" << true << "i%" << QStringList{"ĳ ligature", "İ capital", "i plain"};
+        QTest::newRow("full-width % is no wildcard") << "ro_RO" << true << "50％" << QStringList{"percent", "full-width percent"};
+        QTest::newRow("full-width % in a pattern") << "ro_RO" << true << "%50％" << QStringList{"percent", "full-width percent"};
+        QTest::newRow("% is a wildcard") << "ro_RO" << true << "50%" << QStringList{"500 kg"};
+        QTest::newRow("ș finds both spellings") << "ro_RO" << true << "ște" << s;
+        QTest::newRow("ş finds both spellings") << "ro_RO" << true << "ŞTE" << s;
+        QTest::newRow("decomposed letters") << "ro_RO" << true << "cafe\u0301" << cafe;
+        QTest::newRow("wildcards") << "ro_RO" << true << "_tergă%" << s;
+    }
+
+    void filterFoldsCompatibilityFormsAndIgnorables()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(QString, typed);
+        QLocale::setDefault(QLocale(locale));
+        QTEST(filteredWords("compat_words", typed, caseInsensitive), "rows");
     }
 
     void eachKeystrokeNarrowsAndWideningRestores()

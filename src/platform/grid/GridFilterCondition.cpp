@@ -115,7 +115,7 @@ GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass
         c.valid_ = !text.contains(QChar(0));
         const QByteArray utf8 = text.toUtf8();
         const GridTextFold fold(QLocale().collation(), caseInsensitive);
-        gridlike::Reading reading = gridlike::read(fold(std::string_view(utf8.constData(), std::size_t(utf8.size()))));
+        gridlike::Reading reading = gridlike::read(std::string_view(utf8.constData(), std::size_t(utf8.size())), fold);
         c.needle_ = std::move(reading.text);
         c.pattern_ = reading.pattern;
         c.active_ = !c.needle_.empty();

@@ -1,5 +1,7 @@
 #include "grid/GridLikePattern.h"
 
+#include "grid/GridTextFold.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -23,25 +25,36 @@ std::size_t nextLetter(std::string_view text, std::size_t at)
 
 namespace gridlike {
 
-Reading read(std::string_view typed)
+Reading read(std::string_view typed, const GridTextFold& fold)
 {
     Reading reading;
     std::string plain;
+    std::string literals;  // typed since the last wildcard, escapes removed
+    // The wildcards are read before folding, so that a full-width ％, which folds to %, stays
+    // a character to look for.
+    const auto foldLiterals = [&] {
+        const std::string folded = fold(literals);
+        plain += folded;
+        for (const char c : folded) {
+            if (isWildcard(c) || c == '\\')
+                reading.text += '\\';
+            reading.text += c;
+        }
+        literals.clear();
+    };
     for (std::size_t i = 0; i < typed.size(); ++i) {
         const char c = typed[i];
         if (c == '\\' && i + 1 < typed.size() && (isWildcard(typed[i + 1]) || typed[i + 1] == '\\')) {
+            literals += typed[++i];
+        } else if (isWildcard(c)) {
+            foldLiterals();
+            reading.pattern = true;
             reading.text += c;
-            reading.text += typed[++i];
-            plain += typed[i];
-        } else if (c == '\\') {
-            reading.text += "\\\\";
-            plain += c;
         } else {
-            reading.pattern = reading.pattern || isWildcard(c);
-            reading.text += c;
-            plain += c;
+            literals += c;
         }
     }
+    foldLiterals();
     if (!reading.pattern)
         reading.text = std::move(plain);
     return reading;
@@ -49,14 +62,23 @@ Reading read(std::string_view typed)
 
 bool continuesLetter(std::string_view text, std::size_t at)
 {
-    // Combining marks start at U+0300, whose first byte is 0xCC.
+    // Nothing below U+0300, whose first byte is 0xCC, joins the letter before it.
     if (at >= text.size() || static_cast<unsigned char>(text[at]) < 0xCC)
         return false;
     UChar32 c = 0;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     auto i = int32_t(at);
     U8_NEXT(bytes, i, int32_t(text.size()), c);
-    return c >= 0 && (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
+    if (c < 0)
+        return false;
+    // The characters after which a grapheme cluster never breaks: combining marks,
+    // spacing vowel signs, emoji modifiers.
+    switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_EXTEND:
+    case U_GCB_SPACING_MARK:
+    case U_GCB_ZWJ: return true;
+    default: return false;
+    }
 }
 
 // Greedy, going back only to the last "%": each "%" takes one more letter at a time. A

@@ -2,8 +2,11 @@
 
 #include "app/Exception.h"
 
+#include <unicode/uchar.h>
 #include <unicode/unorm2.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <array>
@@ -45,17 +48,72 @@ const UNormalizer2* nfc()
     return instance;
 }
 
-std::u16string composed(const std::u16string& text)
+const UNormalizer2* nfkc()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* instance = unorm2_getNFKCInstance(&status);
+    check(status);
+    return instance;
+}
+
+std::u16string normalized(const UNormalizer2* form, const std::u16string& text)
 {
     std::u16string out(text.size() + 4, u'\0');
     writeInto(out, [&](UChar* dest, int32_t room, UErrorCode* s) {
-        return unorm2_normalize(nfc(), reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), dest, room, s);
+        return unorm2_normalize(form, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), dest, room, s);
     });
     return out;
 }
 
-// The whole rule, through ICU: NFC, case folding, NFC again (folding can decompose, as
-// ǰ to j and a caron), then the Romanian letters.
+// The characters to which the order gives no weight at all: format characters (soft
+// hyphen, ZWJ, ZWNJ, direction marks), the combining grapheme joiner, variation selectors,
+// and a few stretching signs such as the Arabic tatweel. The Hangul fillers are ignorable
+// by Unicode but weighed by the order.
+const USet* ignorables()
+{
+    static const USet* const set = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        USet* s = uset_openPattern(u"[[[[:DI:][:Cf:]]-[\\u115F\\u1160\\u3164\\uFFA0]][\\u0640\\u07FA\\u180A\\u1CD3\\uFE73]]", -1, &status);
+        check(status);
+        uset_freeze(s);
+        return s;
+    }();
+    return set;
+}
+
+// Drops the ignorable characters and makes every space a plain one (NFKC leaves the
+// Ogham space mark), and under Romanian takes ş ţ as ș ț. Whether it dropped any.
+bool weighedOnly(std::u16string& text, const Rules& rules)
+{
+    std::size_t to = 0;
+    bool dropped = false;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t at = from;
+        UChar32 c = 0;
+        U16_NEXT(text.data(), from, text.size(), c);
+        if (uset_contains(ignorables(), c)) {
+            dropped = true;
+            continue;
+        }
+        if (u_charType(c) == U_SPACE_SEPARATOR) {
+            text[to++] = u' ';
+        } else if (rules.romanian && (c == 0x015E || c == 0x015F)) {  // Ş ş
+            text[to++] = char16_t(c - 0x015E + 0x0218);                  // Ș ș
+        } else if (rules.romanian && (c == 0x0162 || c == 0x0163)) {  // Ţ ţ
+            text[to++] = char16_t(c - 0x0162 + 0x021A);                  // Ț ț
+        } else {
+            while (at < from)
+                text[to++] = text[at++];
+        }
+    }
+    text.resize(to);
+    return dropped;
+}
+
+// The whole rule, through ICU: the ignorable characters dropped, so that the letters on
+// either side of one compose; compatibility forms (NFKC: ligatures split, every space a
+// space); case folding and NFKC again (folding can decompose, as ǰ to j and a caron);
+// then the Romanian letters, and what NFKC made ignorable dropped.
 void appendThroughIcu(std::string& out, std::string_view utf8, const Rules& rules)
 {
     std::u16string text(utf8.size() + 1, u'\0');
@@ -64,23 +122,18 @@ void appendThroughIcu(std::string& out, std::string_view utf8, const Rules& rule
         u_strFromUTF8WithSub(dest, room, &length, utf8.data(), int32_t(utf8.size()), 0xFFFD, nullptr, s);
         return length;
     });
-    text = composed(text);
+    weighedOnly(text, rules);
+    text = normalized(nfkc(), text);
     if (rules.ignoreCase) {
         std::u16string folded(text.size() + 4, u'\0');
         const uint32_t options = rules.turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
         writeInto(folded, [&](UChar* dest, int32_t room, UErrorCode* s) {
             return u_strFoldCase(dest, room, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), options, s);
         });
-        text = composed(folded);
+        text = normalized(nfkc(), folded);
     }
-    if (rules.romanian) {
-        for (char16_t& c : text) {
-            if (c == u'\u015E' || c == u'\u015F')  // Ş ş
-                c = char16_t(c - 0x015E + 0x0218);  // Ș ș
-            else if (c == u'\u0162' || c == u'\u0163')  // Ţ ţ
-                c = char16_t(c - 0x0162 + 0x021A);  // Ț ț
-        }
-    }
+    if (weighedOnly(text, rules))
+        text = normalized(nfc(), text);
     const std::size_t at = out.size();
     out.resize(at + 3 * text.size());
     int32_t length = 0;

@@ -70,7 +70,8 @@ void GridTextKeys::keepContaining(std::string_view needle, std::vector<std::uint
         if (!hit)
             break;
         const std::size_t offset = std::size_t(static_cast<const char*>(hit) - begin);
-        if (gridlike::continuesLetter(bytes_, offset + needle.size())) {
+        const bool startsInsideLetter = offset > 0 && bytes_[offset - 1] != '\0' && gridlike::continuesLetter(bytes_, offset);
+        if (startsInsideLetter || gridlike::continuesLetter(bytes_, offset + needle.size())) {
             from = static_cast<const char*>(hit) + 1;
             continue;
         }

@@ -28,7 +28,7 @@ public:
     std::uint64_t prefix(std::size_t row, std::size_t offset) const;
 
     // Clears pass[row] for every row whose value does not contain `needle` (not empty)
-    // ending at the end of a letter.
+    // starting at the start of a letter and ending at its end.
     void keepContaining(std::string_view needle, std::vector<std::uint8_t>& pass) const;
 
 private:
