@@ -3,7 +3,7 @@
 #include "grid/DataGrid.h"
 #include "grid/GridDelegate.h"
 #include "grid/GridModel.h"
-#include "grid/GridValueText.h"
+#include "db/TypedText.h"
 #include "support/Connections.h"
 #include "support/Sandbox.h"
 
@@ -202,7 +202,7 @@ private slots:
             QTest::keyClick(view, Qt::Key_F2);
             auto* editor = qobject_cast<QLineEdit*>(view->gridDelegate()->openEditor());
             QVERIFY(editor);
-            const std::optional<QVariant> edited = gridtext::parseValue(editor->text(), controller()->columnStorage(column));
+            const std::optional<QVariant> edited = typedtext::read(editor->text(), controller()->columnStorage(column));
             QVERIFY2(edited, qPrintable(editor->text()));
             QCOMPARE(edited->toString(), controller()->value(id, column).toString());
 
@@ -211,7 +211,7 @@ private slots:
             QCOMPARE(query->state(), PgQuery::State::Browse);
             const QString stored = sandbox::query(db, QStringLiteral("select %1 from shown where id = %2").arg(field).arg(id)).first().first();
             const QVariant storedValue = column == 1 ? QVariant(stored.toDouble()) : QVariant(stored.toLongLong());
-            QCOMPARE(gridtext::display(storedValue), shown);
+            QCOMPARE(typedtext::shown(storedValue), shown);
         }
     }
 
@@ -230,12 +230,12 @@ private slots:
         for (const ShownNumber& number : kShownNumbers) {
             for (const QVariant& value : {QVariant(number.real), QVariant(number.integer)}) {
                 const StorageClass storage = value.typeId() == QMetaType::Double ? StorageClass::Float : StorageClass::Integer;
-                const QString shown = gridtext::display(value);
-                const std::optional<QVariant> read = gridtext::parseValue(shown, storage);
+                const QString shown = typedtext::shown(value);
+                const std::optional<QVariant> read = typedtext::read(shown, storage);
                 QVERIFY2(read, qPrintable(shown));
-                QCOMPARE(gridtext::display(*read), shown);
-                const QString edited = gridtext::forEditing(value);
-                const std::optional<QVariant> exact = gridtext::parseValue(edited, storage);
+                QCOMPARE(typedtext::shown(*read), shown);
+                const QString edited = typedtext::editable(value);
+                const std::optional<QVariant> exact = typedtext::read(edited, storage);
                 QVERIFY2(exact, qPrintable(edited));
                 QCOMPARE(exact->toString(), value.toString());
             }
