@@ -1,6 +1,7 @@
 #include "app/Exception.h"
 #include "app/MessageBox.h"
 #include "db/PgQuery.h"
+#include "db/TypedDate.h"
 #include "db/TypedText.h"
 #include "grid/DataGrid.h"
 #include "grid/GridDelegate.h"
@@ -371,7 +372,7 @@ private slots:
             }
         }
         const QString time = locale.toString(QTime(15, 45), QLocale::ShortFormat);
-        const std::optional<::Moment> read = typedtext::readDateTime(time);
+        const std::optional<::Moment> read = typedDateTime(time);
         QVERIFY2(read && QVariant::fromValue(*read) == timeOfDay, qPrintable(time));
     }
 

@@ -2,7 +2,6 @@
 #include "db/DataType.h"
 #include "db/DateTime.h"
 
-#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -19,14 +18,9 @@
 // server's word ("infinity", "-infinity"). An editor's text loses nothing: every digit,
 // four-digit years, 24-hour times with seconds and their fraction.
 //
-// Read: numbers as typedReal and typedInteger read them. Dates in the locale's short date,
-// "yyyy-MM-dd" or "d.M.yyyy"; times in the locale's short time (12-hour times with its
-// AM/PM words or "AM"/"PM") or 24-hour "H:mm" or "H:mm:ss", seconds with a fraction of up
-// to six digits after "." or ","; a date-time as the locale's short date-time or as such a
-// date and time. The locale's own digits or ASCII ones, in any letter case. A year of one
-// or two digits is 2000 to 2099, everywhere; years before 1 are refused, since the server
-// writes them with " BC", which no typed text says. Booleans: "true", "yes", "1" and
-// "false", "no", "0", in any letter case. All values are wall values, of no time zone.
+// Read: numbers as typedReal and typedInteger read them, dates and times as typedDate and
+// typedDateTime read them, Booleans as "true", "yes", "1" and "false", "no", "0" in any
+// letter case.
 namespace typedtext {
 
 // The significant digits of a float as it is shown.
@@ -43,11 +37,6 @@ std::optional<QVariant> read(const QString& text, StorageClass storage);
 // The same, or EDatabaseError with a message that says what is wrong and, where the
 // locale groups digits with ".", how to type the number meant.
 QVariant readOrThrow(const QString& text, StorageClass storage);
-
-std::optional<QDate> readDate(const QString& text);
-// A date-time, a date alone (its midnight), a time alone (on 1899-12-30, where times of
-// day lie), or an infinity's word.
-std::optional<Moment> readDateTime(const QString& text);
 
 // The locale's short date pattern with a four-digit year.
 QString fullYearDateFormat();

@@ -1,6 +1,7 @@
 #include "grid/GridFilterCondition.h"
 
 #include "db/ColumnStore.h"
+#include "db/TypedDate.h"
 #include "db/TypedNumber.h"
 #include "db/TypedText.h"
 #include "grid/GridLikePattern.h"
@@ -157,16 +158,16 @@ GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass
         }
         break;
     case StorageClass::Date:
-        if (const auto d = typedtext::readDate(rest))
+        if (const auto d = typedDate(rest))
             c.msecs_ = msecsFromDate(*d);
         else
             c.valid_ = false;
         break;
     case StorageClass::DateTime:
-        if (const auto d = typedtext::readDate(rest)) {
+        if (const auto d = typedDate(rest)) {
             c.msecs_ = msecsFromDate(*d);
             c.dayOnly_ = true;
-        } else if (const auto moment = typedtext::readDateTime(rest); moment && !moment->isInfinite()) {
+        } else if (const auto moment = typedDateTime(rest); moment && !moment->isInfinite()) {
             c.msecs_ = moment->msecsSince1899();
         } else {
             c.valid_ = false;
