@@ -435,6 +435,49 @@ private slots:
         }
     }
 
+    // A Boolean is read from the same words everywhere: in the cell's field and in the
+    // filter row, in any letter case and any locale.
+    void booleanWordsAreReadAlike_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("value");  // invalid when refused
+        QTest::newRow("true") << "ro_RO" << "true" << QVariant(true);
+        QTest::newRow("True as shown") << "de_DE" << "True" << QVariant(true);
+        QTest::newRow("YES") << "en_US" << "YES" << QVariant(true);
+        QTest::newRow("1") << "ro_RO" << "1" << QVariant(true);
+        QTest::newRow("false") << "fa_IR" << " false " << QVariant(false);
+        QTest::newRow("no") << "ro_RO" << "No" << QVariant(false);
+        QTest::newRow("0") << "en_US" << "0" << QVariant(false);
+        QTest::newRow("a word of the locale") << "de_DE" << "ja" << QVariant();
+        QTest::newRow("y") << "en_US" << "y" << QVariant();
+    }
+
+    void booleanWordsAreReadAlike()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, value);
+        QLocale::setDefault(QLocale(locale));
+        QString refusal;
+        try {
+            query->setRecNo(0);
+            query->fieldByName("b").setValue(typed);
+            QCOMPARE(query->fieldByName("b").value(), value);
+        } catch (const EDatabaseError& e) {
+            refusal = e.message();
+        }
+        query->cancel();
+        QCOMPARE(refusal, value.isValid() ? QString() : QString("'%1' is not a valid boolean value").arg(typed.trimmed()));
+
+        controller()->setFilterText(Flag, typed);
+        QList<int> ids;
+        for (int r = 0; r < controller()->rowCount(); ++r)
+            ids << controller()->value(controller()->row(r).dataRow, Id).toInt();
+        const QList<int> expected = !value.isValid() ? QList<int>{} : value.toBool() ? QList<int>{5} : QList<int>{6};
+        QCOMPARE(ids, expected);
+    }
+
     void nullsOfEveryKindShowAsNothing()
     {
         for (int column = Text; column <= Moment; ++column) {

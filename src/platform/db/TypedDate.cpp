@@ -167,14 +167,15 @@ private:
         return true;
     }
 
-    // A minus is read so that a year before 1 can be named as such.
+    // A minus is read so that a year before 1 can be named as such; five digits at most,
+    // well within the days that a Moment holds.
     bool readYear(Parts& parts)
     {
         if (pos_ < text_.size() && (text_[pos_] == u'-' || text_[pos_] == QChar(0x2212))) {
             parts.negativeYear = true;
             ++pos_;
         }
-        parts.yearDigits = readDigits(7, parts.year);
+        parts.yearDigits = readDigits(5, parts.year);
         return parts.yearDigits > 0;
     }
 
