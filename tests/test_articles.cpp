@@ -124,6 +124,28 @@ private slots:
         QCOMPARE(weights, QList<double>({0.123456789012345, 1.5}));
     }
 
+    // Where "." groups digits, a weight typed as "1.500" is refused, not stored as 1.5.
+    void aWeightWithAGroupingPointIsRefused()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale("ro_RO"));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        sandbox::execute(db, "insert into articol (articol, da_nu_stocabil, um, greutate_neta) values ('Zz weight', true, 'buc', 2)");
+        reopen();
+        const int row = grid->rowOf(Articol, "Zz weight");
+        QVERIFY(row >= 0);
+        QVERIFY(grid->type(row, GrNeta, "1.500"));
+        grid->key(Qt::Key_Up);
+        QCOMPARE(forms->messages, QStringList{"'1.500' is not a valid number here: type 1500 or 1,5."});
+        QCOMPARE(rowsNamed("Zz weight"), QList<QStringList>({{"Zz weight", "2", "buc", QString()}}));
+
+        forms->messages.clear();
+        QVERIFY(grid->type(row, GrNeta, "1,5"));
+        grid->key(Qt::Key_Up);
+        QCOMPARE(forms->messages, QStringList());
+        QCOMPARE(rowsNamed("Zz weight"), QList<QStringList>({{"Zz weight", "1.5", "buc", QString()}}));
+    }
+
     void deletingOneOfTwinsDeletesOnlyIt()
     {
         addTwins("Zz twin");

@@ -777,18 +777,18 @@ private slots:
     }
 
     // The grid shows no group separators, so typing reads none: "." is a decimal point
-    // wherever the locale writes a comma, and text that still reads as no number is refused.
+    // where the locale does not group digits with it, and refused where it does; text that
+    // reads as no number is refused.
     void typedNumbersReadTheDecimalPointOnly_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");  // empty when refused
-        QTest::newRow("ro_RO point") << "ro_RO" << "0.125" << "0.125";
+        QTest::newRow("ro_RO point") << "ro_RO" << "0.125" << "";
         QTest::newRow("ro_RO comma") << "ro_RO" << "0,125" << "0.125";
-        QTest::newRow("ro_RO point before three digits") << "ro_RO" << "1.500" << "1.5";
-        QTest::newRow("ro_RO short fraction") << "ro_RO" << "0.12" << "0.12";
+        QTest::newRow("ro_RO point before three digits") << "ro_RO" << "1.500" << "";
         QTest::newRow("ro_RO grouped and decimal") << "ro_RO" << "1.234,5" << "";
-        QTest::newRow("de_DE point") << "de_DE" << "1.500" << "1.5";
+        QTest::newRow("de_DE point") << "de_DE" << "1.500" << "";
         QTest::newRow("de_DE comma") << "de_DE" << "-2,5e3" << "-2500";
         QTest::newRow("en_US point") << "en_US" << "0.125" << "0.125";
         QTest::newRow("en_US comma") << "en_US" << "1,500" << "";
@@ -809,7 +809,8 @@ private slots:
         QLineEdit* editor = typeInto(0, 1, typed);
         QTest::keyClick(editor, Qt::Key_Down);
         if (stored.isEmpty()) {
-            QCOMPARE(errors, QStringList{QString("'%1' is not a valid floating point value.").arg(typed)});
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().startsWith(QString("'%1' is not a valid ").arg(typed)), qPrintable(errors.first()));
             QCOMPARE(table().first(), "Bolt|0.1|buc|true");
         } else {
             QCOMPARE(errors, QStringList());

@@ -380,17 +380,18 @@ private slots:
         QTEST(shown(), "rows");  // never the row of nulls
     }
 
-    // Typed numbers read no group separator: "." is a decimal point wherever the locale
-    // writes a comma, and a text that still reads as no number matches nothing.
+    // Typed numbers read no group separator: "." is a decimal point where the locale does
+    // not group digits with it and no number where it does ("1.500" is not 1.5 there), and a
+    // text that reads as no number matches nothing.
     void numbersReadTheDecimalPointOnly_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("ro_RO point") << "ro_RO" << "7.5" << QStringList{"axb"};
+        QTest::newRow("ro_RO point") << "ro_RO" << "7.5" << QStringList{};
         QTest::newRow("ro_RO comma") << "ro_RO" << "7,5" << QStringList{"axb"};
-        QTest::newRow("ro_RO point before three digits") << "ro_RO" << "<=2.500" << QStringList{"100% pure", "100 pure"};
-        QTest::newRow("de_DE point before three digits") << "de_DE" << "5.000" << QStringList{"a_b"};
+        QTest::newRow("ro_RO point before three digits") << "ro_RO" << "<=2.500" << QStringList{};
+        QTest::newRow("de_DE point before three digits") << "de_DE" << "5.000" << QStringList{};
         QTest::newRow("de_DE comma") << "de_DE" << "7,5" << QStringList{"axb"};
         QTest::newRow("en_US point") << "en_US" << "7.5" << QStringList{"axb"};
         QTest::newRow("en_US comma") << "en_US" << "<1,000" << QStringList{};
@@ -441,10 +442,10 @@ private slots:
         QTest::newRow("not 2^53 + 1") << "<>9007199254740993" << QStringList{"two to 53", "smallest", "three", "largest"};
         QTest::newRow("smallest") << "<=-9223372036854775808" << QStringList{"smallest"};
         QTest::newRow("largest") << "9223372036854775807" << QStringList{"largest"};
-        QTest::newRow("below a fraction") << "<3.5" << QStringList{"smallest", "three"};
-        QTest::newRow("above a fraction") << ">2.5" << QStringList{"two to 53", "one more", "three", "largest"};
-        QTest::newRow("equal to a fraction") << "3.5" << QStringList{};
-        QTest::newRow("equal to a whole real") << "3.0" << QStringList{"three"};
+        QTest::newRow("below a fraction") << "<3,5" << QStringList{"smallest", "three"};
+        QTest::newRow("above a fraction") << ">2,5" << QStringList{"two to 53", "one more", "three", "largest"};
+        QTest::newRow("equal to a fraction") << "3,5" << QStringList{};
+        QTest::newRow("equal to a whole real") << "3,0" << QStringList{"three"};
         QTest::newRow("below a real beyond the range") << "<1e19" << QStringList{"two to 53", "one more", "smallest", "three", "largest"};
         QTest::newRow("above a real beyond the range") << ">-1e19" << QStringList{"two to 53", "one more", "smallest", "three", "largest"};
     }

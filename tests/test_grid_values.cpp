@@ -1,16 +1,21 @@
+#include "app/Exception.h"
 #include "app/MessageBox.h"
 #include "db/PgQuery.h"
+#include "db/TypedDate.h"
+#include "db/TypedText.h"
 #include "grid/DataGrid.h"
 #include "grid/GridDelegate.h"
+#include "grid/GridFilterDialog.h"
 #include "grid/GridModel.h"
-#include "grid/GridValueText.h"
 #include "support/Connections.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -18,7 +23,8 @@
 // significant digits, dates in the locale's short date, nulls of every kind as nothing,
 // NaN and infinities, the first and the last year, infinite dates, times to the
 // microsecond, and a text of 100,000 characters, which is also edited in place; every
-// number shown reads back, in any locale.
+// number, date, date-time and Boolean shown reads back, in any locale, through the editor,
+// the filter row and the Filter dialog alike.
 class GridValuesTest : public QObject {
     Q_OBJECT
 
@@ -70,6 +76,59 @@ class GridValuesTest : public QObject {
         grid = std::make_unique<DataGrid>();
         grid->view()->setDataSet(query.get());
         for (const char* field : {"id", "f", "n"})
+            grid->view()->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        grid->resize(800, 400);
+        grid->show();
+        QApplication::setActiveWindow(grid.get());
+        query->open();
+    }
+
+    // Wall times that show to the minute, so that what is shown is the whole value: both
+    // halves of the day, 29 February of "00", and years that two digits would not hold.
+    struct ShownMoment {
+        const char* name;
+        QDate date;
+        QTime time;
+    };
+    static constexpr int kShownMoments = 7;
+    static std::array<ShownMoment, kShownMoments> shownMoments()
+    {
+        return {{{"first row", QDate(2025, 1, 1), QTime(0, 0)},
+                 {"morning", QDate(2025, 5, 12), QTime(10, 20)},
+                 {"evening", QDate(2025, 5, 12), QTime(22, 5)},
+                 {"29 February 2000", QDate(2000, 2, 29), QTime(12, 0)},
+                 {"year 1", QDate(1, 1, 1), QTime(0, 30)},
+                 {"last year of a century", QDate(1999, 12, 31), QTime(23, 59)},
+                 {"year 9999", QDate(9999, 12, 31), QTime(12, 59)}}};
+    }
+
+    static QVariant wallMoment(QDate date, QTime time)
+    {
+        return QVariant::fromValue(::Moment{::Moment::fromDate(date).micros + qint64(time.msecsSinceStartOfDay()) * 1000});
+    }
+
+    void openShownMoments()
+    {
+        sandbox::execute(db, "drop table if exists moments");
+        sandbox::execute(db, "create table moments (id int, d date, ts timestamp, b boolean)");
+        const auto moments = shownMoments();
+        for (int id = 0; id < kShownMoments; ++id) {
+            const QDate date = moments[std::size_t(id)].date;
+            sandbox::execute(db, "insert into moments values ($1, $2, $3, $4)",
+                             {QString::number(id), date.toString(Qt::ISODate),
+                              date.toString(Qt::ISODate) + moments[std::size_t(id)].time.toString(" HH:mm"), id % 2 ? "true" : "false"});
+        }
+        grid.reset();
+        query = std::make_unique<PgQuery>("dsMoments");
+        query->setConnection(connection.get());
+        query->setSQL({"select id, d, ts, b from moments order by id"});
+        query->addField({"id", DataType::Integer});
+        query->addField({"d", DataType::Date});
+        query->addField({"ts", DataType::DateTime});
+        query->addField({"b", DataType::Boolean});
+        grid = std::make_unique<DataGrid>();
+        grid->view()->setDataSet(query.get());
+        for (const char* field : {"id", "d", "ts", "b"})
             grid->view()->addColumn({QStringLiteral("view") + field, field, QString(), 0});
         grid->resize(800, 400);
         grid->show();
@@ -202,7 +261,7 @@ private slots:
             QTest::keyClick(view, Qt::Key_F2);
             auto* editor = qobject_cast<QLineEdit*>(view->gridDelegate()->openEditor());
             QVERIFY(editor);
-            const std::optional<QVariant> edited = gridtext::parseValue(editor->text(), controller()->columnStorage(column));
+            const std::optional<QVariant> edited = typedtext::read(editor->text(), controller()->columnStorage(column));
             QVERIFY2(edited, qPrintable(editor->text()));
             QCOMPARE(edited->toString(), controller()->value(id, column).toString());
 
@@ -211,7 +270,7 @@ private slots:
             QCOMPARE(query->state(), PgQuery::State::Browse);
             const QString stored = sandbox::query(db, QStringLiteral("select %1 from shown where id = %2").arg(field).arg(id)).first().first();
             const QVariant storedValue = column == 1 ? QVariant(stored.toDouble()) : QVariant(stored.toLongLong());
-            QCOMPARE(gridtext::display(storedValue), shown);
+            QCOMPARE(typedtext::shown(storedValue), shown);
         }
     }
 
@@ -230,16 +289,193 @@ private slots:
         for (const ShownNumber& number : kShownNumbers) {
             for (const QVariant& value : {QVariant(number.real), QVariant(number.integer)}) {
                 const StorageClass storage = value.typeId() == QMetaType::Double ? StorageClass::Float : StorageClass::Integer;
-                const QString shown = gridtext::display(value);
-                const std::optional<QVariant> read = gridtext::parseValue(shown, storage);
+                const QString shown = typedtext::shown(value);
+                const std::optional<QVariant> read = typedtext::read(shown, storage);
                 QVERIFY2(read, qPrintable(shown));
-                QCOMPARE(gridtext::display(*read), shown);
-                const QString edited = gridtext::forEditing(value);
-                const std::optional<QVariant> exact = gridtext::parseValue(edited, storage);
+                QCOMPARE(typedtext::shown(*read), shown);
+                const QString edited = typedtext::editable(value);
+                const std::optional<QVariant> exact = typedtext::read(edited, storage);
                 QVERIFY2(exact, qPrintable(edited));
                 QCOMPARE(exact->toString(), value.toString());
             }
         }
+    }
+
+    // Where the locale groups digits with ".", a typed "." is refused, as its users would
+    // read "1.500" as one thousand five hundred; the message shows the locale's own forms
+    // of the numbers it may have meant. Elsewhere "." is a decimal point.
+    void typedNumbersWhereThePointGroups_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("storage");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("value");  // invalid when refused
+        QTest::addColumn<QString>("message");
+        const int real = int(StorageClass::Float);
+        const int integer = int(StorageClass::Integer);
+        QTest::newRow("ro_RO 1.500") << "ro_RO" << real << "1.500" << QVariant() << "'1.500' is not a valid number here: type 1500 or 1,5";
+        QTest::newRow("ro_RO 1,5") << "ro_RO" << real << "1,5" << QVariant(1.5) << "";
+        QTest::newRow("ro_RO grouped") << "ro_RO" << real << "1.234,5" << QVariant() << "'1.234,5' is not a valid number here: type 1234,5";
+        QTest::newRow("de_DE 1.500") << "de_DE" << real << "1.500" << QVariant() << "'1.500' is not a valid number here: type 1500 or 1,5";
+        QTest::newRow("de_DE 1,5") << "de_DE" << real << "1,5" << QVariant(1.5) << "";
+        QTest::newRow("de_DE whole 1.500") << "de_DE" << integer << "1.500" << QVariant() << "'1.500' is not a valid number here: type 1500";
+        QTest::newRow("en_US 1.5") << "en_US" << real << "1.5" << QVariant(1.5) << "";
+        QTest::newRow("en_US 1,500") << "en_US" << real << "1,500" << QVariant() << "'1,500' is not a valid floating point value";
+        QTest::newRow("sv_SE 1.5") << "sv_SE" << real << "1.5" << QVariant(1.5) << "";
+        QTest::newRow("ar_EG 1.5") << "ar_EG" << real << "1.5" << QVariant(1.5) << "";
+        QTest::newRow("ar_EG native") << "ar_EG" << real << "\u0661\u066B\u0665" << QVariant(1.5) << "";
+        QTest::newRow("da_DK 1.500") << "da_DK" << real << "1.500" << QVariant() << "'1.500' is not a valid number here: type 1500 or 1,5";
+    }
+
+    void typedNumbersWhereThePointGroups()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, storage);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, value);
+        QLocale::setDefault(QLocale(locale));
+        QString message;
+        QVariant read;
+        try {
+            read = typedtext::readOrThrow(typed, StorageClass(storage));
+        } catch (const EDatabaseError& e) {
+            message = e.message();
+        }
+        QTEST(message, "message");
+        QCOMPARE(read, value);
+        QCOMPARE(typedtext::read(typed, StorageClass(storage)).has_value(), value.isValid());
+    }
+
+    // Whatever is shown for a date, a date-time, a time of day or a Boolean reads back as
+    // the same value, in every locale Qt has; so does an editor's text, and a time of day
+    // typed alone as the locale writes it.
+    void shownValuesReadBackInEveryLocale_data()
+    {
+        shownNumbersReadBackInEveryLocale_data();
+    }
+
+    void shownValuesReadBackInEveryLocale()
+    {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        const QVariant timeOfDay = wallMoment(QDate(1899, 12, 30), QTime(15, 45));
+        QList<std::pair<QVariant, StorageClass>> values{{true, StorageClass::Boolean}, {false, StorageClass::Boolean},
+                                                        {timeOfDay, StorageClass::DateTime}};
+        for (const ShownMoment& moment : shownMoments()) {
+            values.append({QVariant(moment.date), StorageClass::Date});
+            values.append({wallMoment(moment.date, moment.time), StorageClass::DateTime});
+        }
+        for (const auto& [value, storage] : values) {
+            for (const QString& text : {typedtext::shown(value), typedtext::editable(value)}) {
+                const std::optional<QVariant> read = typedtext::read(text, storage);
+                QVERIFY2(read && *read == value, qPrintable(text));
+            }
+        }
+        const QString time = locale.toString(QTime(15, 45), QLocale::ShortFormat);
+        const std::optional<::Moment> read = typedDateTime(time);
+        QVERIFY2(read && QVariant::fromValue(*read) == timeOfDay, qPrintable(time));
+    }
+
+    // The same through the grid: a shown date, date-time or Boolean typed into the filter
+    // row or the Filter dialog keeps the rows that show that text, and typed into the cell's
+    // editor and posted, writes the value shown.
+    void shownValuesReadBackThroughTheGrid_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("id");
+        for (const char* locale : {"ro_RO", "en_US", "de_DE", "ar_EG", "fa_IR", "ko_KR", "bg_BG", "ee_GH", "fr_CA"}) {
+            for (int id = 1; id < kShownMoments; ++id)
+                QTest::addRow("%s %s", locale, shownMoments()[std::size_t(id)].name) << QString(locale) << id;
+        }
+    }
+
+    void shownValuesReadBackThroughTheGrid()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, id);
+        QLocale::setDefault(QLocale(locale));
+        openShownMoments();
+        const ShownMoment moment = shownMoments()[std::size_t(id)];
+        GridTableView* view = grid->view();
+        for (const auto& [column, field] : {std::pair(1, "d"), std::pair(2, "ts"), std::pair(3, "b")}) {
+            const QString shown = controller()->displayText(id, column);
+            QList<int> showingIt;
+            for (int row = 0; row < controller()->rowCount(); ++row) {
+                if (controller()->displayText(row, column) == shown)
+                    showingIt << row;
+            }
+            controller()->setFilterText(column, shown);
+            QVERIFY2(controller()->filtered(), qPrintable(shown));
+            QCOMPARE(shownIds(), showingIt);
+            controller()->clearFilter();
+
+            GridFilterDialog dialog(controller(), grid.get());
+            auto* editor = dialog.findChild<QWidget*>(QStringLiteral("filter_") + field);
+            if (auto* choices = qobject_cast<QComboBox*>(editor))
+                choices->setCurrentIndex(choices->findText(shown));
+            else
+                qobject_cast<QLineEdit*>(editor)->setText(shown);
+            dialog.accept();
+            QCOMPARE(shownIds(), showingIt);
+            controller()->clearFilter();
+
+            if (column == 3)
+                continue;  // a check box, not a text
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(id, column));
+            QTest::keyClick(view, Qt::Key_F2);
+            auto* line = qobject_cast<QLineEdit*>(view->gridDelegate()->openEditor());
+            QVERIFY(line);
+            line->setText(shown);
+            QTest::keyClick(line, Qt::Key_Up);
+            QCOMPARE(query->state(), PgQuery::State::Browse);
+            const QString stored = sandbox::query(db, QStringLiteral("select %1::text from moments where id = %2").arg(field).arg(id)).first().first();
+            const QString date = moment.date.toString(Qt::ISODate);
+            QCOMPARE(stored, column == 1 ? date : date + moment.time.toString(" HH:mm:ss"));
+        }
+    }
+
+    // A Boolean is read from the same words everywhere: in the cell's field and in the
+    // filter row, in any letter case and any locale.
+    void booleanWordsAreReadAlike_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("value");  // invalid when refused
+        QTest::newRow("true") << "ro_RO" << "true" << QVariant(true);
+        QTest::newRow("True as shown") << "de_DE" << "True" << QVariant(true);
+        QTest::newRow("YES") << "en_US" << "YES" << QVariant(true);
+        QTest::newRow("1") << "ro_RO" << "1" << QVariant(true);
+        QTest::newRow("false") << "fa_IR" << " false " << QVariant(false);
+        QTest::newRow("no") << "ro_RO" << "No" << QVariant(false);
+        QTest::newRow("0") << "en_US" << "0" << QVariant(false);
+        QTest::newRow("a word of the locale") << "de_DE" << "ja" << QVariant();
+        QTest::newRow("y") << "en_US" << "y" << QVariant();
+    }
+
+    void booleanWordsAreReadAlike()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, value);
+        QLocale::setDefault(QLocale(locale));
+        QString refusal;
+        try {
+            query->setRecNo(0);
+            query->fieldByName("b").setValue(typed);
+            QCOMPARE(query->fieldByName("b").value(), value);
+        } catch (const EDatabaseError& e) {
+            refusal = e.message();
+        }
+        query->cancel();
+        QCOMPARE(refusal, value.isValid() ? QString() : QString("'%1' is not a valid boolean value").arg(typed.trimmed()));
+
+        controller()->setFilterText(Flag, typed);
+        QList<int> ids;
+        for (int r = 0; r < controller()->rowCount(); ++r)
+            ids << controller()->value(controller()->row(r).dataRow, Id).toInt();
+        const QList<int> expected = !value.isValid() ? QList<int>{} : value.toBool() ? QList<int>{5} : QList<int>{6};
+        QCOMPARE(ids, expected);
     }
 
     void nullsOfEveryKindShowAsNothing()

@@ -2,9 +2,6 @@
 
 #include "app/Exception.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace {
@@ -122,11 +119,6 @@ QString Moment::infinityWord() const
     return *this == minusInfinity() ? QStringLiteral("-infinity") : QStringLiteral("infinity");
 }
 
-QString Moment::shortText() const
-{
-    return isInfinite() ? infinityWord() : QLocale().toString(toDateTime(), QLocale::ShortFormat);
-}
-
 int Moment::utcOffsetSeconds() const
 {
     return isInfinite() ? 0 : toDateTime().offsetFromUtc();
@@ -142,20 +134,6 @@ std::optional<Moment> momentOf(const QVariant& value)
             return value.value<Moment>();
         return std::nullopt;
     }
-}
-
-std::optional<Moment> readMoment(const QString& text, const std::function<QDateTime(const QString&)>& readWhole)
-{
-    if (const auto infinite = infinityOf(text))
-        return infinite;
-    static const QRegularExpression fraction(QStringLiteral("(:\\d\\d:\\d\\d)[.,](\\d{1,6})(?!\\d)"));
-    const QRegularExpressionMatch match = fraction.match(text);
-    const QString whole = match.hasMatch() ? text.left(match.capturedEnd(1)) + text.mid(match.capturedEnd(0)) : text;
-    const QDateTime dateTime = readWhole(whole);
-    if (!dateTime.isValid())
-        return std::nullopt;
-    const qint64 micros = match.hasMatch() ? match.captured(2).leftJustified(6, QLatin1Char('0')).toLongLong() : 0;
-    return Moment{Moment::fromDateTime(dateTime).micros + micros};
 }
 
 std::optional<Moment> infinityOf(const QString& text)

@@ -4,7 +4,6 @@
 #include <QMetaType>
 #include <QString>
 
-#include <functional>
 #include <limits>
 #include <optional>
 
@@ -58,7 +57,6 @@ struct Moment {
     qint64 msecsSince1899() const;    // floor, days since 1899-12-30 in milliseconds
     QString infinityWord() const;     // "infinity" or "-infinity", as the server writes them
     int utcOffsetSeconds() const;     // of the local zone at this wall time
-    QString shortText() const;        // the locale's short date and time, or infinityWord()
 
     friend bool operator==(Moment a, Moment b) { return a.micros == b.micros; }
 };
@@ -66,11 +64,6 @@ Q_DECLARE_METATYPE(Moment)
 
 // A date or date-time value held in a QVariant (QDate, QDateTime or Moment) as a Moment.
 std::optional<Moment> momentOf(const QVariant& value);
-
-// A date-time typed as text: the server's words for the infinities, or what `readWhole`
-// reads (an invalid QDateTime for nothing) from the text without its fraction of a second
-// ("10:20:30.123456" or ",123456", up to six digits), the fraction added back.
-std::optional<Moment> readMoment(const QString& text, const std::function<QDateTime(const QString&)>& readWhole);
 
 // The server's words for the infinities, read back: "infinity", "+infinity", "-infinity"
 // in any letter case; nullopt for other text.

@@ -1,8 +1,7 @@
 #include "db/Field.h"
 
 #include "db/PgQuery.h"
-
-#include <QLocale>
+#include "db/TypedText.h"
 
 #include <cmath>
 
@@ -18,17 +17,7 @@ QVariant Field::value() const
 
 QString Field::asString() const
 {
-    const QVariant v = value();
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == qMetaTypeId<Moment>())
-        return v.value<Moment>().shortText();
-    switch (v.typeId()) {
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate: return QLocale().toString(v.toDate(), QLocale::ShortFormat);
-    default: return v.toString();
-    }
+    return typedtext::shown(value());
 }
 
 qint64 Field::asInteger() const

@@ -32,7 +32,7 @@ public:
 
     bool isNull() const;
     QVariant value() const;
-    QString asString() const;     // the text form: empty for null
+    QString asString() const;     // as typedtext shows it: empty for null
     qint64 asInteger() const;     // 0 for null
     double asFloat() const;       // 0 for null
     bool asBoolean() const;       // false for null

@@ -1,6 +1,7 @@
 #include "db/TypedNumber.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <cfloat>
@@ -17,27 +18,17 @@ bool isDirectionMark(char32_t c)
     return c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-// The text without direction marks, every decimal digit written as an ASCII one.
-QString withAsciiDigits(const QString& text)
-{
-    QString out;
-    for (const char32_t c : text.toUcs4()) {
-        if (isDirectionMark(c))
-            continue;
-        if (QChar::isDigit(c))
-            out += QChar(u'0' + QChar::digitValue(c));
-        else
-            out += QString::fromUcs4(&c, 1);
-    }
-    return out;
-}
-
 // The one character that the locale writes for a sign or for the decimal point; 0 when
 // it writes more than one.
 char32_t symbolOf(const QString& text)
 {
     const QList<uint> characters = withAsciiDigits(text).toUcs4();
     return characters.size() == 1 ? char32_t(characters.front()) : 0;
+}
+
+bool groupsWithPoints(const QLocale& locale)
+{
+    return symbolOf(locale.groupSeparator()) == U'.';
 }
 
 // The number in the C locale's form ("-1.5e-7"), or an empty text when the typed one
@@ -51,6 +42,7 @@ std::string plainNumber(const QString& typed)
     const char32_t minus = symbolOf(locale.negativeSign());
     const char32_t plus = symbolOf(locale.positiveSign());
     const char32_t point = symbolOf(locale.decimalPoint());
+    const bool pointGroups = groupsWithPoints(locale);
     std::string plain;
     for (const char32_t c : text.toUcs4()) {
         if (c >= '0' && c <= '9')
@@ -59,7 +51,7 @@ std::string plainNumber(const QString& typed)
             plain += '-';
         else if (c == '+' || c == plus)
             plain += '+';
-        else if (c == '.' || c == point)
+        else if (c == point || (c == '.' && !pointGroups))
             plain += '.';
         else if (c == 'e' || c == 'E')
             plain += 'e';
@@ -106,6 +98,20 @@ std::optional<double> largestRoundedTo(std::string_view text)
 }
 }  // namespace
 
+QString withAsciiDigits(const QString& text)
+{
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        if (isDirectionMark(c))
+            continue;
+        if (QChar::isDigit(c))
+            out += QChar(u'0' + QChar::digitValue(c));
+        else
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+
 std::optional<double> typedReal(const QString& text)
 {
     const std::string plain = plainNumber(text);
@@ -132,4 +138,12 @@ std::optional<qint64> typedInteger(const QString& text)
     if (error != std::errc() || end != number.data() + number.size())
         return std::nullopt;
     return value;
+}
+
+QStringList pointReadings(const QString& text)
+{
+    const QLocale locale;
+    if (!groupsWithPoints(locale) || !text.contains(QLatin1Char('.')))
+        return {};
+    return {QString(text).remove(QLatin1Char('.')), QString(text).replace(QLatin1Char('.'), locale.decimalPoint())};
 }

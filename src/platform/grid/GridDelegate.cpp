@@ -1,8 +1,8 @@
 #include "grid/GridDelegate.h"
 
+#include "db/TypedText.h"
 #include "grid/GridModel.h"
 #include "grid/GridTableView.h"
-#include "grid/GridValueText.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -170,7 +170,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (!line)
         return;
-    const QString text = gridtext::forEditing(index.data(Qt::EditRole));
+    const QString text = typedtext::editable(index.data(Qt::EditRole));
     if (line->text() != text)
         line->setText(text);
     if (editor == editor_)
@@ -183,12 +183,10 @@ bool GridDelegate::editorChanged() const
     return line && line->text() != editorStartText_;
 }
 
-QVariant GridDelegate::editorValue(const QModelIndex& index) const
+QVariant GridDelegate::editorValue(const QModelIndex&) const
 {
-    const QString text = qobject_cast<const QLineEdit*>(editor_.data())->text();
-    const auto storage = StorageClass(index.model()->headerData(index.column(), Qt::Horizontal, GridRole::Storage).toInt());
-    // Text that is no value of the kind goes on as text: the dataset names what is wrong.
-    return gridtext::parseValue(text, storage).value_or(QVariant(text));
+    // The field reads the text, once, and names what is wrong with it.
+    return qobject_cast<const QLineEdit*>(editor_.data())->text();
 }
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

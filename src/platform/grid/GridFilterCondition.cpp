@@ -1,11 +1,12 @@
 #include "grid/GridFilterCondition.h"
 
 #include "db/ColumnStore.h"
+#include "db/TypedDate.h"
 #include "db/TypedNumber.h"
+#include "db/TypedText.h"
 #include "grid/GridLikePattern.h"
 #include "grid/GridTextFold.h"
 #include "grid/GridTextKeys.h"
-#include "grid/GridValueText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -52,7 +53,7 @@ std::int64_t dayOf(std::int64_t msecs)
 std::string shownDigits(double x)
 {
     char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::general, gridtext::kShownDigits);
+    const auto written = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::general, typedtext::kShownDigits);
     return std::string(digits, written.ptr);
 }
 
@@ -157,23 +158,23 @@ GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass
         }
         break;
     case StorageClass::Date:
-        if (const auto d = gridtext::parseDate(rest))
+        if (const auto d = typedDate(rest))
             c.msecs_ = msecsFromDate(*d);
         else
             c.valid_ = false;
         break;
     case StorageClass::DateTime:
-        if (const auto d = gridtext::parseDate(rest)) {
+        if (const auto d = typedDate(rest)) {
             c.msecs_ = msecsFromDate(*d);
             c.dayOnly_ = true;
-        } else if (const auto dt = gridtext::parseDateTime(rest)) {
-            c.msecs_ = msecsFromDateTime(*dt);
+        } else if (const auto moment = typedDateTime(rest); moment && !moment->isInfinite()) {
+            c.msecs_ = moment->msecsSince1899();
         } else {
             c.valid_ = false;
         }
         break;
     case StorageClass::Boolean:
-        if (const auto v = gridtext::parseValue(rest, StorageClass::Boolean); v && !v->isNull())
+        if (const auto v = typedtext::read(rest, StorageClass::Boolean); v && !v->isNull())
             c.boolean_ = v->toBool();
         else
             c.valid_ = false;
@@ -253,7 +254,7 @@ QString GridFilterCondition::placeholder(StorageClass storage)
     case StorageClass::Integer:
     case StorageClass::Float: return QStringLiteral("e.g. >=10");
     case StorageClass::Date:
-    case StorageClass::DateTime: return QStringLiteral("e.g. <") + QDate(2025, 5, 1).toString(gridtext::fullYearDateFormat());
+    case StorageClass::DateTime: return QStringLiteral("e.g. <") + QDate(2025, 5, 1).toString(typedtext::fullYearDateFormat());
     case StorageClass::Boolean: return QString();
     }
     return QString();

@@ -1,5 +1,6 @@
 #include "grid/GridFilterDialog.h"
 
+#include "db/TypedText.h"
 #include "grid/GridFilterCondition.h"
 #include "grid/GridViewController.h"
 
@@ -12,10 +13,13 @@
 #include <QVBoxLayout>
 
 namespace {
-// The Boolean choices and the filter text each stands for.
-const QString kBooleanChoices[][2] = {{QStringLiteral("(any)"), QString()},
-                                      {QStringLiteral("True"), QStringLiteral("true")},
-                                      {QStringLiteral("False"), QStringLiteral("false")}};
+// The Boolean choices as the grid shows them, and the filter text each stands for.
+QList<std::pair<QString, QString>> booleanChoices()
+{
+    return {{QStringLiteral("(any)"), QString()},
+            {typedtext::shown(true), QStringLiteral("true")},
+            {typedtext::shown(false), QStringLiteral("false")}};
+}
 }  // namespace
 
 GridFilterDialog::GridFilterDialog(GridViewController* controller, QWidget* parent) : QDialog(parent), controller_(controller)
@@ -30,8 +34,8 @@ GridFilterDialog::GridFilterDialog(GridViewController* controller, QWidget* pare
         QWidget* editor = nullptr;
         if (storage == StorageClass::Boolean) {
             auto* combo = new QComboBox;
-            for (const auto& choice : kBooleanChoices)
-                combo->addItem(choice[0], choice[1]);
+            for (const auto& [label, filterText] : booleanChoices())
+                combo->addItem(label, filterText);
             combo->setCurrentIndex(std::max(0, combo->findData(text)));
             editor = combo;
         } else {

@@ -1,11 +1,11 @@
 #include "grid/GridViewController.h"
 
 #include "db/PgQuery.h"
+#include "db/TypedText.h"
 #include "grid/GridCollator.h"
 #include "grid/GridFilterCondition.h"
 #include "grid/GridRowOrder.h"
 #include "grid/GridTextKeys.h"
-#include "grid/GridValueText.h"
 
 #include <algorithm>
 #include <array>
@@ -597,7 +597,7 @@ QString GridViewController::groupRowText(int displayRow) const
     const ColumnStore& store = query_->column(field);
     QString value = QStringLiteral("(no value)");
     if (!store.isNull(first)) {
-        value = gridtext::display(store.value(first, query_->field(field).dataType() == DataType::Date));
+        value = typedtext::shown(store.value(first, query_->field(field).dataType() == DataType::Date));
         if (value.isEmpty())
             value = QStringLiteral("(empty text)");
     }
@@ -607,7 +607,7 @@ QString GridViewController::groupRowText(int displayRow) const
 
 QString GridViewController::displayText(int dataRow, int column) const
 {
-    return gridtext::display(value(dataRow, column));
+    return typedtext::shown(value(dataRow, column));
 }
 
 QVariant GridViewController::value(int dataRow, int column) const
