@@ -23,7 +23,7 @@ bool PgQuery::canModify() const
 void PgQuery::edit()
 {
     requireActive();
-    if (state_ == State::Edit || state_ == State::Insert)
+    if (editing())
         return;
     if (!canModify())
         throw queryError(QStringLiteral("Cannot modify a read-only dataset"));
@@ -118,7 +118,7 @@ const WriteTarget& PgQuery::writeTarget()
 
 void PgQuery::post()
 {
-    if (state_ != State::Edit && state_ != State::Insert)
+    if (!editing())
         return;
     checkRequired();
     BusyCursor busy;
