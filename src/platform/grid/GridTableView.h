@@ -19,11 +19,12 @@ class GridSelectionModel;
 // The table view of a data grid: the rows of a dataset as its view controller orders,
 // filters and groups them, with headers, filter row and row indicator, painted with a
 // style sheet. Over a dataset that can be modified, cells edit in place: the first change
-// in a cell puts its row into editing, leaving the row, Post or any change of the view
-// made in the grid posts it (an export holds it, unposted), Cancel abandons it, Escape reverts the open cell
-// and a second Escape the row, Insert starts a new row, Delete deletes the selected rows
-// once the user confirms (declined, the row in editing stays in editing, unposted). A row
-// whose post fails stays in editing and keeps the focus; the error display shows why.
+// in a cell puts its row into editing; leaving the row, Post or any change of the view
+// made in the grid posts it (an export holds it, unposted); Cancel abandons it, Escape
+// reverts the open cell and a second Escape the row, Insert starts a new row, Delete
+// deletes the selected rows once the user confirms (declined, the row in editing stays in
+// editing, unposted). A row whose post fails stays in editing and keeps the focus; the
+// error display shows why.
 //
 // A post may move rows between groups: whatever the user aimed at (a row, a group, its
 // button) is found again by its data row or its group's values, never by its place.

@@ -344,20 +344,22 @@ void SheetWriter::writeEditedRow(int displayRow, int dataRow)
     writeStoredRow(displayRow, dataRow, sources, 0);
 }
 
-void SheetWriter::writeStoredRow(int displayRow, int dataRow, const std::vector<ColumnSource>& sources, std::size_t r)
+// `storeRow` is the row in the sources' columns; `dataRow` the dataset's, whose shown text
+// stands in for a value that no cell holds exactly.
+void SheetWriter::writeStoredRow(int displayRow, int dataRow, const std::vector<ColumnSource>& sources, std::size_t storeRow)
 {
     for (int c = 0; c < int(sources.size()); ++c) {
         const ColumnSource& source = sources[std::size_t(c)];
-        if (!source.store || source.store->isNull(r))
+        if (!source.store || source.store->isNull(storeRow))
             continue;
         switch (source.kind) {
-        case CellKind::Text: writeText(displayRow, c, source.store->utf8(r)); break;
-        case CellKind::Integer: writeInteger(displayRow, dataRow, c, source.store->integer(r)); break;
-        case CellKind::Float: writeReal(displayRow, dataRow, c, source.store->real(r)); break;
-        case CellKind::Boolean: writeBoolean(displayRow, c, source.store->boolean(r)); break;
+        case CellKind::Text: writeText(displayRow, c, source.store->utf8(storeRow)); break;
+        case CellKind::Integer: writeInteger(displayRow, dataRow, c, source.store->integer(storeRow)); break;
+        case CellKind::Float: writeReal(displayRow, dataRow, c, source.store->real(storeRow)); break;
+        case CellKind::Boolean: writeBoolean(displayRow, c, source.store->boolean(storeRow)); break;
         case CellKind::Date:
         case CellKind::DateTime:
-        case CellKind::Time: writeMoment(displayRow, dataRow, c, source.kind, source.store->msecs(r)); break;
+        case CellKind::Time: writeMoment(displayRow, dataRow, c, source.kind, source.store->msecs(storeRow)); break;
         }
     }
 }
