@@ -1,11 +1,14 @@
 #include "articles/u_fArticole.h"
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
+#include "grid/GridDelegate.h"
 #include "grid/GridHeader.h"
+#include "grid/GridNavigator.h"
 #include "grid/GridTableView.h"
 #include "support/GridDriver.h"
 #include "support/Sandbox.h"
 #include "support/SignedInForms.h"
+#include "support/WriteLog.h"
 #include "widgets/ClickableLabel.h"
 
 #include <QFile>
@@ -15,6 +18,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -144,6 +148,48 @@ private slots:
         grid->key(Qt::Key_Up);
         QCOMPARE(forms->messages, QStringList());
         QCOMPARE(rowsNamed("Zz weight"), QList<QStringList>({{"Zz weight", "1.5", "buc", QString()}}));
+    }
+
+    // The first keystroke puts the article into editing, so Post writes the value still in
+    // its editor, with one statement; Cancel after a later keystroke brings back what was
+    // posted; an editor opened and left as it was writes nothing.
+    void theFirstKeystrokePutsTheArticleIntoEditing()
+    {
+        writelog::watch(db, "articol");
+        const QString last = sandbox::query(db, "select max(articol) from articol").first().first();
+        const auto stored = [&] { return sandbox::query(db, "select greutate_neta::text from articol where articol = $1", {last}).first().first(); };
+        const QString before = stored();
+        const int row = grid->rowOf(Articol, last);
+        QToolButton* post = fArticole->cxGrid1->navigator()->button(NavigatorButton::Post);
+        QToolButton* cancel = fArticole->cxGrid1->navigator()->button(NavigatorButton::Cancel);
+        QCOMPARE(grid->editingLook(), "focused Edit");
+
+        QLineEdit* editor = grid->overtype(row, GrNeta, "7");
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), "7");
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Edit);
+        QCOMPARE(grid->editingLook(), "editing Post Cancel");
+        QCOMPARE(stored(), before);
+        QTest::mouseClick(post, Qt::LeftButton);
+        QCOMPARE(stored(), "7");
+        QCOMPARE(writelog::written(db, "articol"), QStringList{"UPDATE"});
+        QCOMPARE(grid->editingLook(), "focused Edit");
+
+        QVERIFY(grid->overtype(row, GrNeta, "9"));
+        QCOMPARE(grid->editingLook(), "editing Post Cancel");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(grid->cell(row, GrNeta).data(Qt::EditRole).toDouble(), 7.0);
+        QCOMPARE(grid->editingLook(), "focused Edit");
+
+        grid->focus(row, CodBare);
+        grid->key(Qt::Key_F2);
+        QVERIFY(fArticole->cxGrid1DBTableView1->gridDelegate()->openEditor());
+        QCOMPARE(grid->editingLook(), "focused Edit");
+        grid->key(Qt::Key_Up);
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Browse);
+        QCOMPARE(stored(), "7");
+        QCOMPARE(writelog::written(db, "articol"), QStringList{"UPDATE"});
+        QCOMPARE(forms->messages, QStringList());
     }
 
     void deletingOneOfTwinsDeletesOnlyIt()

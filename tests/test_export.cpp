@@ -2,19 +2,27 @@
 #include "common/SavedFiles.h"
 #include "articles/u_fArticole.h"
 #include "declaration/u_fIntrastat.h"
+#include "grid/DataGrid.h"
+#include "grid/GridDelegate.h"
+#include "grid/GridNavigator.h"
+#include "grid/GridTableView.h"
 #include "support/GridDriver.h"
 #include "support/Sandbox.h"
+#include "support/WorkbookReader.h"
+#include "support/WriteLog.h"
 #include "support/SignedInForms.h"
 #include "widgets/ClickableLabel.h"
 #include "widgets/MonthPicker.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 // The declaration screen's two "Export Excel" buttons: proposed names, the workbook
 // written and handed to its program, the screen's path label left alone. And the article
-// list's, over a grid that edits: a value still in its editor is posted first.
+// list's, over a grid that edits: a value still in its editor is exported, not posted.
 class ExportTest : public QObject {
     Q_OBJECT
 
@@ -85,45 +93,59 @@ private slots:
         QCOMPARE(forms->opened, QStringList());
     }
 
-    // A value typed into the article list and still in its editor: posted before the export
-    // asks for a name; when the server refuses it, the error is shown once, no name is asked
-    // for and the row stays in editing with the value.
-    void anArticleExportPostsTheValueInItsEditorFirst_data()
+    // A value typed into the article list and still in its editor: the workbook shows it,
+    // the table does not get it, and the article stays in editing, also after the window is
+    // closed. A value the field refuses is shown once, before any name is asked for, and
+    // stays in its editor.
+    void anArticleExportWritesNothingToTheTable_data()
     {
-        QTest::addColumn<int>("column");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("accepted") << 5 << "7" << true;           // GrNeta
-        QTest::newRow("refused") << 2 << "TAKEN" << false;      // CodArticol, already another article's
+        QTest::addColumn<QString>("cell");  // in the workbook; empty when refused
+        QTest::newRow("a weight") << "8" << "number:8";
+        QTest::newRow("text for a weight") << "heavy" << QString();
     }
 
-    void anArticleExportPostsTheValueInItsEditorFirst()
+    void anArticleExportWritesNothingToTheTable()
     {
-        QFETCH(int, column);
         QFETCH(QString, typed);
-        QFETCH(bool, accepted);
-        sandbox::execute(db, "update articol set cod_art = 'TAKEN' where articol = (select min(articol) from articol)");
+        QFETCH(QString, cell);
+        const int grNeta = 5;
         const QString last = sandbox::query(db, "select max(articol) from articol").first().first();
+        const auto stored = [&] { return sandbox::query(db, "select greutate_neta::text from articol where articol = $1", {last}); };
+        const QList<QStringList> before = stored();
+        writelog::watch(db, "articol");
         fIntrastat->hide();
         fArticole->show();
         GridDriver grid(fArticole->cxGrid1);
-        QVERIFY(grid.type(grid.rowOf(0, last), column, typed));
+        QLineEdit* editor = grid.type(grid.rowOf(0, last), grNeta, typed);
+        QVERIFY(editor);
         forms->saveAnswer = forms->documents() + "/Articole.xlsx";
         QTest::mouseClick(fArticole->ButtonExportExcel, Qt::LeftButton);
-        const QStringList stored = sandbox::query(db, "select greutate_neta::text, cod_art from articol where articol = $1", {last}).first();
-        if (accepted) {
-            QCOMPARE(forms->messages, QStringList());
-            QCOMPARE(stored.first(), typed);
-            QCOMPARE(forms->opened, QStringList{forms->documents() + "/Articole.xlsx"});
-        } else {
+        QCOMPARE(stored(), before);
+        QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Edit);
+        QVERIFY(fArticole->cxGrid1->navigator()->button(NavigatorButton::Post)->isEnabled());
+        if (cell.isEmpty()) {
             QCOMPARE(forms->messages.size(), 1);
-            QVERIFY2(forms->messages.first().contains("duplicate key"), qPrintable(forms->messages.first()));
-            QVERIFY(stored.last() != typed);
+            QVERIFY2(forms->messages.first().contains(typed), qPrintable(forms->messages.first()));
             QCOMPARE(forms->proposed, QStringList());
             QCOMPARE(forms->opened, QStringList());
-            QCOMPARE(fArticole->dsArticol->state(), PgQuery::State::Edit);
-            QCOMPARE(fArticole->dsArticol->fieldByName("cod_art").asString(), typed);
+            QVERIFY(!QFile::exists(*forms->saveAnswer));
+            QCOMPARE(fArticole->cxGrid1DBTableView1->gridDelegate()->openEditor(), editor);
+            QCOMPARE(editor->text(), typed);
+        } else {
+            QCOMPARE(forms->messages, QStringList());
+            QCOMPARE(forms->opened, QStringList{*forms->saveAnswer});
+            QStringList written;
+            for (const QStringList& row : readWorkbook(*forms->saveAnswer).rows) {
+                if (row.value(0) == "text:" + last)
+                    written << row.value(grNeta);
+            }
+            QCOMPARE(written, QStringList{cell});
+            QCOMPARE(fArticole->dsArticol->fieldByName("greutate_neta").asString(), typed);
         }
+        fArticole->close();
+        QCOMPARE(stored(), before);
+        QCOMPARE(writelog::written(db, "articol"), QStringList());
     }
 };
 

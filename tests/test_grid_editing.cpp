@@ -9,8 +9,10 @@
 #include "grid/GridNavigator.h"
 #include "support/Connections.h"
 #include "support/Sandbox.h"
+#include "support/WriteLog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
 #include <QDialog>
@@ -251,6 +253,124 @@ private slots:
         QTest::keyClick(view(), Qt::Key_Up);
         QTEST(table().last(), "written");
         QVERIFY(errors.isEmpty());
+    }
+
+    // The first change in a cell puts its row into editing, as the Edit button does: the
+    // navigator offers Post and Cancel while the value is still in its editor.
+    void theFirstChangePutsTheRowIntoEditing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("written");  // the row in the table afterwards
+        QTest::addColumn<QStringList>("writes");
+        const QStringList one{"UPDATE"};
+        QTest::newRow("key, Post") << "key" << "post" << "Nut|2|kg|" << one;
+        QTest::newRow("paste, Post") << "paste" << "post" << "Nut|2|kg|" << one;
+        QTest::newRow("check box, Post") << "check box" << "post" << "Nut||kg|true" << one;
+        QTest::newRow("key, Cancel") << "key" << "cancel" << "Nut||kg|" << QStringList();
+        QTest::newRow("check box, Cancel") << "check box" << "cancel" << "Nut||kg|" << QStringList();
+        QTest::newRow("key, two Escapes") << "key" << "escape" << "Nut||kg|" << QStringList();
+        QTest::newRow("key, Post, then Cancel") << "key" << "post cancel" << "Nut|2|kg|" << one;
+    }
+
+    void theFirstChangePutsTheRowIntoEditing()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, ending);
+        writelog::watch(db, "items");
+        openGrid(false);
+        view()->setCurrentIndex(cell(2, change == "check box" ? Packed : Weight));
+        if (change == "key") {
+            QTest::keyClick(view(), Qt::Key_2);  // opens the editor and goes into it
+        } else if (change == "paste") {
+            QGuiApplication::clipboard()->setText("2");
+            QTest::keyClick(view(), Qt::Key_F2);
+            QCOMPARE(query->state(), PgQuery::State::Browse);
+            QTest::keyClick(view()->gridDelegate()->openEditor(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(view(), Qt::Key_Space);
+        }
+        QCOMPARE(query->state(), PgQuery::State::Edit);
+        QCOMPARE(view()->indicatorOf(2), GridTableView::RowIndicator::Editing);
+        QVERIFY(navigatorButton(NavigatorButton::Post)->isEnabled());
+        QVERIFY(navigatorButton(NavigatorButton::Cancel)->isEnabled());
+        QVERIFY(!navigatorButton(NavigatorButton::Edit)->isEnabled());
+        if (auto* editor = qobject_cast<QLineEdit*>(view()->gridDelegate()->openEditor()))
+            QCOMPARE(editor->text(), "2");
+        QCOMPARE(table().last(), "Nut||kg|");
+
+        if (ending.startsWith("post"))
+            navigatorButton(NavigatorButton::Post)->click();
+        if (ending.endsWith("cancel"))
+            navigatorButton(NavigatorButton::Cancel)->click();
+        if (ending == "escape") {
+            QTest::keyClick(view()->gridDelegate()->openEditor(), Qt::Key_Escape);
+            QCOMPARE(query->state(), PgQuery::State::Edit);
+            QTest::keyClick(view(), Qt::Key_Escape);
+        }
+        QCOMPARE(query->state(), PgQuery::State::Browse);
+        QVERIFY(!view()->gridDelegate()->openEditor());
+        QVERIFY(!navigatorButton(NavigatorButton::Post)->isEnabled());
+        QTest::keyClick(view(), Qt::Key_Up);
+        QTEST(table().last(), "written");
+        QTEST(writelog::written(db, "items"), "writes");
+        // The grid shows what the table holds: a cancelled value is gone from the row too.
+        QFETCH(QString, written);
+        QCOMPARE(controller()->displayText(2, Weight), written.section('|', 1, 1));
+        QCOMPARE(query->value(2, Packed).isNull() ? QString() : query->value(2, Packed).toString(), written.section('|', 3, 3));
+        QCOMPARE(errors, QStringList());
+    }
+
+    // An editor that is opened and left as it was starts nothing: the row is never in
+    // editing, and leaving it writes nothing.
+    void anEditorLeftUnchangedWritesNothing_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<bool>("edited");  // changed and changed back: in editing, but nothing to post
+        QTest::newRow("F2, up key") << "f2" << "up" << false;
+        QTest::newRow("double click, click on another row") << "double click" << "click" << false;
+        QTest::newRow("F2, Enter to the next cell, up key") << "f2 enter" << "up" << false;
+        QTest::newRow("typed and taken back, up key") << "f2 back" << "up" << true;
+    }
+
+    void anEditorLeftUnchangedWritesNothing()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QString, leaving);
+        QFETCH(bool, edited);
+        writelog::watch(db, "items");
+        openGrid(false);
+        view()->setCurrentIndex(cell(2, Name));
+        if (opening.startsWith("f2"))
+            QTest::keyClick(view(), Qt::Key_F2);
+        else {
+            const QPoint onCell = view()->visualRect(cell(2, Name)).center();
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, onCell);
+            QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, onCell);
+        }
+        auto* editor = qobject_cast<QLineEdit*>(view()->gridDelegate()->openEditor());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), "Nut");
+        if (opening.endsWith("back")) {
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClick(editor, Qt::Key_S);
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            QCOMPARE(editor->text(), "Nut");
+        }
+        if (opening.endsWith("enter"))
+            QTest::keyClick(editor, Qt::Key_Enter);
+        QCOMPARE(query->state(), edited ? PgQuery::State::Edit : PgQuery::State::Browse);
+        QCOMPARE(navigatorButton(NavigatorButton::Post)->isEnabled(), edited);
+        QCOMPARE(view()->indicatorOf(2), edited ? GridTableView::RowIndicator::Editing : GridTableView::RowIndicator::Focused);
+        if (leaving == "up")
+            QTest::keyClick(view()->gridDelegate()->openEditor() ? view()->gridDelegate()->openEditor() : view(), Qt::Key_Up);
+        else
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(cell(1, Name)).center());
+        QCOMPARE(view()->currentIndex().row(), 1);
+        QCOMPARE(query->state(), PgQuery::State::Browse);
+        QCOMPARE(writelog::written(db, "items"), QStringList());
+        QCOMPARE(errors, QStringList());
     }
 
     void viewChangesFirstPostTheOpenEditor_data()

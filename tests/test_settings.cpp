@@ -2,11 +2,13 @@
 #include "declaration/u_fIntrastat.h"
 #include "declaration/u_fIntrastatDetalii.h"
 #include "grid/DataGrid.h"
+#include "grid/GridDelegate.h"
 #include "grid/GridNavigator.h"
 #include "grid/GridTableView.h"
 #include "support/GridDriver.h"
 #include "support/Sandbox.h"
 #include "support/SignedInForms.h"
+#include "support/WriteLog.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -131,6 +133,47 @@ private slots:
         QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->fieldByName("last_name").asString(), "Ana");
         QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->fieldByName("phone").asString(), "0722");
         QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->state(), confirmed ? PgQuery::State::Browse : PgQuery::State::Edit);
+    }
+
+    // Typing a phone number puts the row into editing at its first key, so Post writes the
+    // value still in its editor, with one statement; Cancel after a later keystroke brings
+    // back what was posted; an editor opened and left as it was writes nothing.
+    void theFirstKeystrokePutsTheRowIntoEditing()
+    {
+        writelog::watch(db, "config_intrastat");
+        showSettings();
+        PgQuery* query = fIntrastatDetalii->dsConfigIntrastat;
+        const QString name = grid->cell(0, LastName).data().toString();
+        const auto stored = [&] { return sandbox::query(db, "select phone from config_intrastat where last_name = $1", {name}); };
+        QCOMPARE(stored().size(), 1);
+        const QList<QStringList> before = stored();
+        QToolButton* post = fIntrastatDetalii->cxGrid1->navigator()->button(NavigatorButton::Post);
+        QToolButton* cancel = fIntrastatDetalii->cxGrid1->navigator()->button(NavigatorButton::Cancel);
+
+        QLineEdit* editor = grid->overtype(0, Phone, "0721 999 000");
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), "0721 999 000");
+        QCOMPARE(query->state(), PgQuery::State::Edit);
+        QCOMPARE(grid->editingLook(), "editing Post Cancel");
+        QCOMPARE(stored(), before);
+        QTest::mouseClick(post, Qt::LeftButton);
+        QCOMPARE(stored(), QList<QStringList>{{"0721 999 000"}});
+        QCOMPARE(writelog::written(db, "config_intrastat"), QStringList{"UPDATE"});
+        QCOMPARE(grid->editingLook(), "focused Edit");
+
+        QVERIFY(grid->overtype(0, Phone, "1"));
+        QCOMPARE(grid->editingLook(), "editing Post Cancel");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(grid->cell(0, Phone).data().toString(), "0721 999 000");
+        QCOMPARE(grid->editingLook(), "focused Edit");
+
+        grid->focus(0, Email);
+        grid->key(Qt::Key_F2);
+        QVERIFY(fIntrastatDetalii->cxGrid1DBTableView1->gridDelegate()->openEditor());
+        QCOMPARE(grid->editingLook(), "focused Edit");
+        fIntrastatDetalii->close();
+        QCOMPARE(writelog::written(db, "config_intrastat"), QStringList{"UPDATE"});
+        QCOMPARE(forms->messages, QStringList());
     }
 
     void lineBreaksAndRefusedCodes()

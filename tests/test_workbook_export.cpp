@@ -2,12 +2,16 @@
 #include "db/Connection.h"
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
+#include "grid/GridDelegate.h"
+#include "grid/GridNavigator.h"
 #include "support/Connections.h"
 #include "app/MessageBox.h"
 #include "support/FileSizeLimit.h"
 #include "support/GridDriver.h"
 #include "support/Sandbox.h"
 #include "support/Unprivileged.h"
+#include "support/WorkbookReader.h"
+#include "support/WriteLog.h"
 #include "workbook/GridWorkbookExport.h"
 #include "workbook/GridWorkbookWriter.h"
 #include "workbook/SheetRowFile.h"
@@ -17,14 +21,13 @@
 #include <QCryptographicHash>
 #include <QCursor>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <clocale>
 #include <csignal>
@@ -36,64 +39,6 @@
 #include <xlsxwriter.h>
 
 namespace {
-
-// Reads a workbook with openpyxl, a reader of its own: each cell as "kind:value"
-// (text, formula, number, bool, date, time; empty for no value), and the custom column
-// widths converted back to pixels the way spreadsheet programs do. Texts are unescaped
-// ("_x0007_") as spreadsheet programs do, which openpyxl leaves to its callers.
-const char* const kReader = R"(
-import datetime, json, re, sys
-import openpyxl
-def unescape(text): return re.sub("_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text)
-book = openpyxl.load_workbook(sys.argv[1])
-sheet = book.worksheets[0]
-def cell(c):
-    v = c.value
-    if v is None: return ""
-    if c.data_type == "f": return "formula:" + str(v)
-    if isinstance(v, bool): return "bool:" + str(v).lower()
-    if isinstance(v, (int, float)): return "number:" + repr(v)
-    if isinstance(v, datetime.datetime): return "date:" + v.isoformat()
-    if isinstance(v, datetime.time): return "time:" + v.isoformat()
-    return "text:" + unescape(v)
-widths = {k: int((256 * d.width + 18) / 256 * 7) for k, d in sheet.column_dimensions.items() if d.customWidth}
-print(json.dumps({"sheets": book.sheetnames,
-                  "rows": [[cell(c) for c in row] for row in sheet.iter_rows()],
-                  "widths": widths}))
-)";
-
-struct Workbook {
-    QStringList sheets;
-    QList<QStringList> rows;
-    QMap<QString, int> widths;  // column letter: pixels
-};
-
-Workbook readWorkbook(const QString& path)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
-    Workbook book;
-    if (!python.waitForFinished(300000) || python.exitCode() != 0) {
-        QTest::qFail(qPrintable("the reader cannot read " + path + ": " + python.readAllStandardError()), __FILE__, __LINE__);
-        return book;
-    }
-    const QJsonObject json = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    for (const QJsonValue& sheet : json["sheets"].toArray())
-        book.sheets << sheet.toString();
-    for (const QJsonValue& row : json["rows"].toArray()) {
-        QStringList cells;
-        for (const QJsonValue& cell : row.toArray())
-            cells << cell.toString();
-        // Trailing empty cells are the reader's padding, not the workbook's.
-        while (!cells.isEmpty() && cells.last().isEmpty())
-            cells.removeLast();
-        book.rows << cells;
-    }
-    const QJsonObject widths = json["widths"].toObject();
-    for (auto it = widths.begin(); it != widths.end(); ++it)
-        book.widths[it.key()] = it.value().toInt();
-    return book;
-}
 
 QByteArray fileContent(const QString& path)
 {
@@ -496,56 +441,106 @@ private slots:
         QCOMPARE(book.rows.value(2), QStringList({"text:Banana", "text:berry", "number:0.12"}));
     }
 
-    // A value still in its editor is posted before the export expands the view; when the
-    // server refuses it, nothing is written, the error is shown once and the value stays.
-    void aValueInItsEditorIsPostedFirst_data()
+    // A value still in its editor goes into its row, which the workbook shows as the screen
+    // does, and which stays in editing, unposted: an export writes nothing to the table.
+    // A value the field refuses is shown once; nothing is written and the editor keeps it.
+    void aValueInItsEditorIsWrittenUnposted_data()
     {
+        QTest::addColumn<QString>("editing");
+        QTest::addColumn<bool>("grouped");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("accepted") << "7" << true;
-        QTest::newRow("refused") << "-7" << false;
+        QTest::addColumn<QStringList>("rows");  // the workbook's, after its header; none when refused
+        QTest::addColumn<int>("state");
+        const int edit = int(PgQuery::State::Edit);
+        QTest::newRow("a changed row") << "weight" << false << "7" << QStringList{"Apple|pome|0.2", "Banana|berry|7", "Grape|berry|0.005"}
+                                       << edit;
+        QTest::newRow("a changed row, grouped") << "weight" << true << "7"
+                                                << QStringList{"Kind: berry (2 rows)", "Banana|berry|7", "Grape|berry|0.005",
+                                                               "Kind: pome (1 row)", "Apple|pome|0.2"}
+                                                << edit;
+        QTest::newRow("a new row") << "new" << false << "Cherry" << QStringList{"Apple|pome|0.2", "Cherry", "Banana|berry|0.12", "Grape|berry|0.005"}
+                                   << int(PgQuery::State::Insert);
+        QTest::newRow("a new row, grouped") << "new" << true << "Cherry"
+                                            << QStringList{"Kind: berry (2 rows)", "Cherry", "Banana|berry|0.12", "Grape|berry|0.005",
+                                                           "Kind: pome (1 row)", "Apple|pome|0.2"}
+                                            << int(PgQuery::State::Insert);
+        QTest::newRow("a refused value") << "weight" << false << "heavy" << QStringList() << edit;
     }
 
-    void aValueInItsEditorIsPostedFirst()
+    void aValueInItsEditorIsWrittenUnposted()
     {
+        QFETCH(QString, editing);
+        QFETCH(bool, grouped);
         QFETCH(QString, typed);
-        QFETCH(bool, accepted);
+        QFETCH(QStringList, rows);
         sandbox::execute(db, "drop table if exists stock");
-        sandbox::execute(db, "create table stock (id int primary key, name text, weight float8 check (weight >= 0))");
-        sandbox::execute(db, "insert into stock values (1, 'Apple', 0.2), (2, 'Banana', 0.12)");
-        PgQuery& q = openQuery({"select id, name, weight from stock order by id"},
-                               {{"id", DataType::Integer}, {"name", DataType::WideMemo}, {"weight", DataType::Float}},
+        sandbox::execute(db, "create table stock (id serial primary key, name text, kind text, weight float8)");
+        sandbox::execute(db, "insert into stock (name, kind, weight) values ('Apple', 'pome', 0.2), ('Banana', 'berry', 0.12), ('Grape', 'berry', 0.005)");
+        writelog::watch(db, "stock");
+        PgQuery& q = openQuery({"select id, name, kind, weight from stock order by id"},
+                               {{"id", DataType::Integer}, {"name", DataType::WideMemo}, {"kind", DataType::WideMemo}, {"weight", DataType::Float}},
                                false);
         DataGrid grid;
-        grid.view()->setDataSet(&q);
-        grid.view()->addColumn({"colName", "name", "Name", 0});
-        grid.view()->addColumn({"colWeight", "weight", "Weight", 0});
-        grid.view()->setGroupColumns({});
+        GridTableView* view = grid.view();
+        view->setDataSet(&q);
+        view->addColumn({"colName", "name", "Name", 0});
+        view->addColumn({"colKind", "kind", "Kind", 0});
+        view->addColumn({"colWeight", "weight", "Weight", 0});
+        GridViewController& controller = *view->controller();
+        if (grouped) {
+            view->setGroupColumns({1});
+            view->setGroupExpanded(0, true);  // berry; pome stays collapsed
+        }
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        QVERIFY(GridDriver(&grid).type(1, 1, typed));
+        GridDriver driver(&grid);
+        const int banana = controller.displayRowOf(1);
+        if (editing == "new") {
+            driver.focus(banana, 0);
+            QTest::keyClick(view, Qt::Key_Insert);
+            QVERIFY(driver.type(controller.displayRowOf(1), 0, typed));
+        } else {
+            QVERIFY(driver.type(banana, 2, typed));
+        }
         QStringList messages;
         const messagebox::Handlers previous =
             messagebox::setHandlers({[&](const QString&, const QString& text) { messages << text; }, {}});
         const auto restore = qScopeGuard([&] { messagebox::setHandlers(previous); });
 
         const std::optional<QString> written = exportGridToWorkbook(path("stock.xlsx"), grid);
-        const QString stored = sandbox::query(db, "select weight::text from stock where id = 2").value(0).value(0);
-        if (accepted) {
-            QCOMPARE(messages, QStringList());
-            QCOMPARE(stored, typed);
-            QVERIFY(written);
-            QCOMPARE(readWorkbook(*written).rows.value(2), QStringList({"text:Banana", "number:" + typed}));
-        } else {
+        QCOMPARE(sandbox::query(db, "select name, kind, weight::text from stock order by id"),
+                 (QList<QStringList>{{"Apple", "pome", "0.2"}, {"Banana", "berry", "0.12"}, {"Grape", "berry", "0.005"}}));
+        QCOMPARE(writelog::written(db, "stock"), QStringList());
+        QTEST(int(q.state()), "state");
+        QCOMPARE(view->indicatorOf(controller.displayRowOf(q.recNo())),
+                 editing == "new" ? GridTableView::RowIndicator::Inserting : GridTableView::RowIndicator::Editing);
+        if (rows.isEmpty()) {
             QCOMPARE(messages.size(), 1);
-            QVERIFY2(messages.first().contains("stock_weight_check"), qPrintable(messages.first()));
-            QCOMPARE(stored, "0.12");
+            QVERIFY2(messages.first().contains(typed), qPrintable(messages.first()));
             QVERIFY(!written);
             QCOMPARE(folderEntries(), QStringList());
-            QCOMPARE(q.state(), PgQuery::State::Edit);
-            QCOMPARE(q.fieldByName("weight").value().toDouble(), typed.toDouble());
+            auto* editor = qobject_cast<QLineEdit*>(view->gridDelegate()->openEditor());
+            QVERIFY(editor);
+            QCOMPARE(editor->text(), typed);
             q.cancel();
+            return;
         }
+        QCOMPARE(messages, QStringList());
+        QVERIFY(written);
+        QStringList cells;
+        const Workbook book = readWorkbook(*written);
+        for (const QStringList& row : book.rows.mid(1))
+            cells << row.join('|').remove("text:").remove("number:");
+        QCOMPARE(cells, rows);
+        // The screen shows the same, every group expanded, the typed value in its row.
+        QCOMPARE(controller.rowCount(), rows.size());
+        for (int i = 0; i < controller.rowCount(); ++i)
+            QVERIFY(!controller.row(i).isGroup || controller.row(i).expanded);
+        QCOMPARE(controller.displayText(q.recNo(), editing == "new" ? 0 : 2), typed);
+        QVERIFY(grid.navigator()->button(NavigatorButton::Post)->isEnabled());
+        QVERIFY(grid.navigator()->button(NavigatorButton::Cancel)->isEnabled());
+        q.close();  // as closing the window does
+        QCOMPARE(writelog::written(db, "stock"), QStringList());
     }
 
     void writesUnderTheNameWithTheExtension_data()

@@ -23,8 +23,9 @@ QString proposedExportName(const QString& prefix, QDate day)
 
 void ExportGridAndOpen(SaveDialog& dialog, DataGrid* grid, const QString& prefix, QLabel* pathLabel)
 {
-    // A value still in the grid's editor is posted first; when that fails the grid has said why.
-    if (!grid->view()->leaveRow())
+    // A value still in the grid's editor goes into its row, unposted; refused, the grid has
+    // said why and the editor keeps it.
+    if (!grid->view()->holdEditorValue())
         return;
     dialog.Filter = QStringLiteral("*.xlsx");
     dialog.FileName = GetCommonAppDataFolder() + proposedExportName(prefix, QDate::currentDate());

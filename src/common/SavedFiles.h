@@ -14,8 +14,9 @@ QString GetCommonAppDataFolder();
 // format, each "/" turned into "-" + ".xlsx".
 QString proposedExportName(const QString& prefix, QDate day);
 
-// First lets the grid's view leave its row (the open editor committed, the row posted);
-// when that fails, the grid has shown why and nothing else happens. Then proposes
+// First hands the value in the grid's open editor to its row, which stays in editing and
+// is not posted: an export writes nothing to the database. When the value is refused, the
+// grid has shown why and nothing else happens. Then proposes
 // folder + proposedExportName(prefix, today), lets the user confirm the name,
 // writes the grid's shown view to that workbook and opens it with its associated program;
 // the path label, when given, then shows the workbook's name. Cancel does nothing.

@@ -2,11 +2,13 @@
 
 #include "grid/DataGrid.h"
 #include "grid/GridDelegate.h"
+#include "grid/GridNavigator.h"
 #include "grid/GridTableView.h"
 #include "support/DialogDriver.h"
 
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 QModelIndex GridDriver::cell(int row, int column) const
 {
@@ -39,6 +41,34 @@ QLineEdit* GridDriver::type(int row, int column, const QString& text)
     QTest::keyClick(editor, Qt::Key_Delete);
     typeInto(editor, text);
     return editor;
+}
+
+QLineEdit* GridDriver::overtype(int row, int column, const QString& text)
+{
+    focus(row, column);
+    QTest::keyClicks(grid_->view(), text.left(1));
+    auto* editor = qobject_cast<QLineEdit*>(grid_->view()->gridDelegate()->openEditor());
+    if (editor)
+        typeInto(editor, text.mid(1));
+    return editor;
+}
+
+QString GridDriver::editingLook() const
+{
+    GridTableView* view = grid_->view();
+    QStringList look;
+    switch (view->indicatorOf(view->currentIndex().row())) {
+    case GridTableView::RowIndicator::None: look << "none"; break;
+    case GridTableView::RowIndicator::Focused: look << "focused"; break;
+    case GridTableView::RowIndicator::Editing: look << "editing"; break;
+    case GridTableView::RowIndicator::Inserting: look << "inserting"; break;
+    }
+    for (const NavigatorButton button : {NavigatorButton::Post, NavigatorButton::Cancel, NavigatorButton::Edit}) {
+        QToolButton* shown = grid_->navigator()->button(button);
+        if (shown->isVisible() && shown->isEnabled())
+            look << shown->toolTip();
+    }
+    return look.join(' ');
 }
 
 void GridDriver::key(int key, Qt::KeyboardModifiers modifiers)

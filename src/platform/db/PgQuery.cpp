@@ -236,7 +236,7 @@ void PgQuery::requireActive() const
 
 void PgQuery::requireBrowseOrPost()
 {
-    if (state_ == State::Edit || state_ == State::Insert)
+    if (editing())
         post();
 }
 

@@ -70,6 +70,7 @@ public:
 
     // Editing.
     State state() const { return state_; }
+    bool editing() const { return state_ == State::Edit || state_ == State::Insert; }  // a row in Edit or Insert
     bool canModify() const;    // not read-only and open; the base table is checked at Post
     void edit();
     void insert();             // a new row before the current one
@@ -77,7 +78,7 @@ public:
     void cancel();
     void deleteRows(std::vector<int> rows);  // each its own statement, highest row first
     bool modified() const { return modified_; }  // a value of the row in editing changed
-    int editingRow() const { return state_ == State::Edit || state_ == State::Insert ? current_ : -1; }
+    int editingRow() const { return editing() ? current_ : -1; }
 
     // Values of any row, for grids and exports; the row in editing shows its edited values.
     bool isNull(int row, int fieldIndex) const;

@@ -35,7 +35,7 @@ EDatabaseError PgQuery::rowGoneError() const
 void PgQuery::edit()
 {
     requireActive();
-    if (state_ == State::Edit || state_ == State::Insert)
+    if (editing())
         return;
     requireModifiable();
     if (current_ < 0)
@@ -128,7 +128,7 @@ const WriteTarget& PgQuery::writeTarget()
 
 void PgQuery::post()
 {
-    if (state_ != State::Edit && state_ != State::Insert)
+    if (!editing())
         return;
     checkRequired();
     BusyCursor busy;

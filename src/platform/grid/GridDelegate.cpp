@@ -151,6 +151,12 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     editor->setMaxLength(std::numeric_limits<int>::max());
     editor->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
     editor->setFont(view_->styles().contentFont(view_->font()));
+    // The user's first change (a key, a paste) puts the row into editing; opening the
+    // editor and setting its text do not.
+    connect(editor, &QLineEdit::textEdited, this, [this] {
+        if (editorChanged())
+            view_->beginRowEdit();
+    });
     editor_ = editor;
     editorIndex_ = index;
     return editor;
@@ -200,8 +206,12 @@ bool GridDelegate::commitOpenEditor()
 {
     if (!editor_ || !editorChanged() || !editorIndex_.isValid())
         return true;
-    if (view_->model()->setData(editorIndex_, editorValue(editorIndex_), Qt::EditRole))
+    const QString text = qobject_cast<const QLineEdit*>(editor_.data())->text();
+    if (view_->model()->setData(editorIndex_, editorValue(editorIndex_), Qt::EditRole)) {
+        if (editor_)
+            editorStartText_ = text;  // the row holds it: closing the editor hands nothing over again
         return true;
+    }
     // Refused: the error was shown; the user mends the text where it stands.
     if (editor_)
         editor_->setFocus();

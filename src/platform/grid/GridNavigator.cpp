@@ -57,7 +57,7 @@ bool GridNavigator::allowed(NavigatorButton which) const
     const bool open = query && query->active();
     const int row = view_->currentIndex().row();
     const int rows = view_->model()->rowCount();
-    const bool editing = open && (query->state() == PgQuery::State::Edit || query->state() == PgQuery::State::Insert);
+    const bool editing = open && query->editing();
     const GridViewOptions& o = view_->options();
     const bool modifiable = open && query->canModify();
     switch (which) {

@@ -60,17 +60,22 @@ void GridTableView::deleteSelectedRows()
     guarded([&] { query_->deleteRows(rows); });
 }
 
-void GridTableView::editRow()
+bool GridTableView::beginRowEdit()
 {
     if (!query_ || !query_->canModify() || !options_.editing || focusedDataRow() < 0)
-        return;
-    if (guarded([&] { query_->edit(); }) && (currentIndex().flags() & Qt::ItemIsEditable))
+        return false;
+    return guarded([&] { query_->edit(); });
+}
+
+void GridTableView::editRow()
+{
+    if (beginRowEdit() && (currentIndex().flags() & Qt::ItemIsEditable))
         edit(currentIndex());
 }
 
 void GridTableView::postRow()
 {
-    if (!delegate_->commitOpenEditor() || !editingRow())
+    if (!delegate_->commitOpenEditor() || !query_ || !query_->editing())
         return;
     guarded([&] { query_->post(); });
 }
@@ -79,7 +84,7 @@ void GridTableView::cancelRow()
 {
     if (QWidget* editor = delegate_->openEditor())
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (editingRow())
+    if (query_ && query_->editing())
         guarded([&] { query_->cancel(); });
 }
 

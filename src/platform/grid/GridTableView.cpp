@@ -159,11 +159,6 @@ void GridTableView::applyColumnWidths()
 
 // ---- state ---------------------------------------------------------------------------
 
-bool GridTableView::editingRow() const
-{
-    return query_ && (query_->state() == PgQuery::State::Edit || query_->state() == PgQuery::State::Insert);
-}
-
 int GridTableView::focusedDataRow() const
 {
     const QModelIndex current = currentIndex();
@@ -178,7 +173,7 @@ GridTableView::RowIndicator GridTableView::indicatorOf(int displayRow) const
     if (displayRow < 0 || displayRow >= controller_->rowCount())
         return RowIndicator::None;
     const GridViewController::Row row = controller_->row(displayRow);
-    if (!row.isGroup && editingRow() && row.dataRow == query_->editingRow())
+    if (!row.isGroup && query_ && row.dataRow == query_->editingRow())
         return query_->state() == PgQuery::State::Insert ? RowIndicator::Inserting : RowIndicator::Editing;
     return displayRow == currentIndex().row() ? RowIndicator::Focused : RowIndicator::None;
 }
@@ -247,7 +242,7 @@ void GridTableView::currentChanged(const QModelIndex& current, const QModelIndex
     const int dataRow = resetting_ ? -1 : focusedDataRow();
     if (!resetting_)
         focusedGroup_ = controller_->groupPath(current.row());
-    if (dataRow >= 0 && query_ && query_->active() && !editingRow() && query_->recNo() != dataRow)
+    if (dataRow >= 0 && query_ && query_->active() && !query_->editing() && query_->recNo() != dataRow)
         guarded([&] { query_->setRecNo(dataRow); });
     indicator_->viewport()->update();
     emit navigatorStateChanged();
@@ -264,11 +259,16 @@ void GridTableView::followDataSet(int dataRow)
     scrollTo(currentIndex());
 }
 
+bool GridTableView::holdEditorValue()
+{
+    return delegate_->commitOpenEditor();
+}
+
 bool GridTableView::leaveRow()
 {
     if (!delegate_->commitOpenEditor())
         return false;
-    if (!editingRow())
+    if (!query_ || !query_->editing())
         return true;
     return guarded([&] {
         if (query_->modified())

@@ -18,11 +18,13 @@ class GridSelectionModel;
 
 // The table view of a data grid: the rows of a dataset as its view controller orders,
 // filters and groups them, with headers, filter row and row indicator, painted with a
-// style sheet. Over a dataset that can be modified, cells edit in place: leaving the row,
-// Post or any change of the view posts it, Cancel abandons it, Escape reverts the open cell
-// and a second Escape the row, Insert starts a new row, Delete deletes the selected rows
-// once the user confirms (declined, the row in editing stays in editing, unposted). A row
-// whose post fails stays in editing and keeps the focus; the error display shows why.
+// style sheet. Over a dataset that can be modified, cells edit in place: the first change
+// in a cell puts its row into editing; leaving the row, Post or any change of the view
+// made in the grid posts it (an export holds it, unposted); Cancel abandons it, Escape
+// reverts the open cell and a second Escape the row, Insert starts a new row, Delete
+// deletes the selected rows once the user confirms (declined, the row in editing stays in
+// editing, unposted). A row whose post fails stays in editing and keeps the focus; the
+// error display shows why.
 //
 // A post may move rows between groups: whatever the user aimed at (a row, a group, its
 // button) is found again by its data row or its group's values, never by its place.
@@ -69,6 +71,9 @@ public:
     void insertRow();
     void deleteSelectedRows();
     void editRow();
+    // Puts the focused row into editing (Edit; a new row is in Insert already), as the Edit
+    // button does and as the first change in a cell's editor does; false when it cannot.
+    bool beginRowEdit();
     void postRow();
     void cancelRow();
     void refreshRows();
@@ -81,6 +86,12 @@ public:
     void setGroupColumns(const QList<int>& columns);
     void moveColumn(int from, int to);
     void setGroupExpanded(int displayRow, bool expanded);
+
+    // Hands the open editor's value to the row, which stays in editing, unposted; false
+    // when the value was refused (the error shown, the editor keeping its text). What
+    // resets the view without the user asking the grid for it (an export expanding the
+    // groups) passes through this, not leaveRow: nothing is written, nothing is lost.
+    bool holdEditorValue();
 
     // Commits the open editor and posts the row in editing (a row never changed is
     // abandoned); false when that failed and the error was shown. Every change of the view
@@ -124,7 +135,6 @@ private:
     void applyColumnWidths();
     void applyStyles();
     void moveToNextCell(bool forward, bool openEditor);
-    bool editingRow() const;
     GridSelectionModel* gridSelection() const;
 
     GridViewController* controller_;

@@ -52,13 +52,6 @@ struct GridViewController::Impl {
     }
 };
 
-namespace {
-bool editingState(const PgQuery* query)
-{
-    return query && (query->state() == PgQuery::State::Edit || query->state() == PgQuery::State::Insert);
-}
-}  // namespace
-
 GridViewController::GridViewController(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
 
 GridViewController::~GridViewController() = default;
@@ -266,7 +259,7 @@ void GridViewController::dataChanged()
 
 void GridViewController::rowValuesChanged(int dataRow)
 {
-    if (editingState(query_) && dataRow == query_->editingRow())
+    if (query_->editing() && dataRow == query_->editingRow())
         emit dataRowChanged(dataRow);
     else
         dataChanged();

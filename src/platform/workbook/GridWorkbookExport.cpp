@@ -8,8 +8,9 @@
 
 std::optional<QString> exportGridToWorkbook(const QString& fileName, DataGrid& grid)
 {
-    // Expanding the groups rebuilds the view's rows: a value still in its editor would go.
-    if (!grid.view()->leaveRow())
+    // Expanding the groups rebuilds the view's rows and closes its editor: a value still
+    // in it goes into its row first, which stays in editing, unposted.
+    if (!grid.view()->holdEditorValue())
         return std::nullopt;
     const BusyCursor busy;
     const QString written = withFileExtension(fileName, QStringLiteral("xlsx"));

@@ -166,7 +166,8 @@ public:
 
 private:
     void writeGroupRow(int displayRow);
-    void writeStoredRow(int displayRow, int dataRow);
+    void writeStoredRow(int displayRow, int dataRow, const std::vector<ColumnSource>& sources, std::size_t storeRow);
+    void writeEditedRow(int displayRow, int dataRow);
     void writeInteger(int displayRow, int dataRow, int column, qint64 value);
     void writeReal(int displayRow, int dataRow, int column, double value);
     void writeBoolean(int displayRow, int column, bool value);
@@ -315,12 +316,16 @@ void SheetWriter::writeHeaderAndWidths()
 
 void SheetWriter::writeRows()
 {
+    const PgQuery* query = view_.dataSet();
+    const int edited = query && query->active() ? query->editingRow() : -1;
     for (int i = 0; i < view_.rowCount(); ++i) {
         const GridViewController::Row row = view_.row(i);
         if (row.isGroup)
             writeGroupRow(i);
+        else if (row.dataRow == edited)
+            writeEditedRow(i, row.dataRow);
         else
-            writeStoredRow(i, row.dataRow);
+            writeStoredRow(i, row.dataRow, sources_, std::size_t(row.dataRow));
     }
 }
 
@@ -329,21 +334,43 @@ void SheetWriter::writeGroupRow(int displayRow)
     writeText(displayRow, 0, view_.groupRowText(displayRow));
 }
 
-void SheetWriter::writeStoredRow(int displayRow, int dataRow)
+// The row in editing holds its values apart from the stored columns, as the screen shows
+// them: it is written from a one-row copy of them.
+void SheetWriter::writeEditedRow(int displayRow, int dataRow)
 {
-    const auto r = std::size_t(dataRow);
+    std::vector<ColumnStore> copies;
+    copies.reserve(sources_.size());  // the sources point into it
+    std::vector<ColumnSource> sources;
     for (int c = 0; c < int(sources_.size()); ++c) {
-        const ColumnSource& source = sources_[std::size_t(c)];
-        if (!source.store || source.store->isNull(r))
+        const ColumnSource& stored = sources_[std::size_t(c)];
+        if (!stored.store) {
+            sources.push_back({});
+            continue;
+        }
+        ColumnStore& copy = copies.emplace_back(stored.store->storage());
+        copy.appendNull();
+        copy.set(0, view_.value(dataRow, c));
+        sources.push_back({&copy, stored.kind});
+    }
+    writeStoredRow(displayRow, dataRow, sources, 0);
+}
+
+// `storeRow` is the row in the sources' columns; `dataRow` the dataset's, whose shown text
+// stands in for a value that no cell holds exactly.
+void SheetWriter::writeStoredRow(int displayRow, int dataRow, const std::vector<ColumnSource>& sources, std::size_t storeRow)
+{
+    for (int c = 0; c < int(sources.size()); ++c) {
+        const ColumnSource& source = sources[std::size_t(c)];
+        if (!source.store || source.store->isNull(storeRow))
             continue;
         switch (source.kind) {
-        case CellKind::Text: writeText(displayRow, c, source.store->utf8(r)); break;
-        case CellKind::Integer: writeInteger(displayRow, dataRow, c, source.store->integer(r)); break;
-        case CellKind::Float: writeReal(displayRow, dataRow, c, source.store->real(r)); break;
-        case CellKind::Boolean: writeBoolean(displayRow, c, source.store->boolean(r)); break;
+        case CellKind::Text: writeText(displayRow, c, source.store->utf8(storeRow)); break;
+        case CellKind::Integer: writeInteger(displayRow, dataRow, c, source.store->integer(storeRow)); break;
+        case CellKind::Float: writeReal(displayRow, dataRow, c, source.store->real(storeRow)); break;
+        case CellKind::Boolean: writeBoolean(displayRow, c, source.store->boolean(storeRow)); break;
         case CellKind::Date:
         case CellKind::DateTime:
-        case CellKind::Time: writeMoment(displayRow, dataRow, c, source.kind, source.store->msecs(r)); break;
+        case CellKind::Time: writeMoment(displayRow, dataRow, c, source.kind, source.store->msecs(storeRow)); break;
         }
     }
 }

@@ -10,7 +10,7 @@ class GridViewController;
 // null stays empty; a value that a workbook cannot hold exactly (NaN, infinity, an integer
 // beyond 2^53, a day before 1900) goes in as the text the grid shows. Column widths follow
 // the grid's. Rows are streamed, so memory does not grow with the row count. Each row is
-// written as its dataset holds it: a row still in editing must have been left first.
+// written as the grid shows it: a row still in editing with its edited values.
 //
 // libxlsxwriter's temporary files go into the folder of `outputPath`, and the finished file
 // is read back whole (isWholeWorkbookPackage): every member parsed, except the sheet's rows,
