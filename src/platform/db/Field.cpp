@@ -4,8 +4,6 @@
 
 #include <QLocale>
 
-#include <cmath>
-
 bool Field::isNull() const
 {
     return query_.currentValue(index_).isNull();
@@ -21,8 +19,8 @@ QString Field::asString() const
     const QVariant v = value();
     if (v.isNull())
         return QString();
-    if (v.typeId() == qMetaTypeId<Moment>())
-        return v.value<Moment>().shortText();
+    if (v.typeId() == qMetaTypeId<Moment>() || v.typeId() == qMetaTypeId<Instant>())
+        return momentOf(v)->shortText();  // an instant as the user's zone shows it
     switch (v.typeId()) {
     case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -44,17 +42,6 @@ double Field::asFloat() const
 bool Field::asBoolean() const
 {
     return value().toBool();
-}
-
-TDateTime Field::asDateTime() const
-{
-    const QVariant v = value();
-    if (v.isNull())
-        return TDateTime{};
-    const Moment moment = momentOf(v).value();
-    if (moment.isInfinite())
-        return TDateTime{moment == Moment::infinity() ? HUGE_VAL : -HUGE_VAL};
-    return TDateTime::fromDateTime(moment.toDateTime());
 }
 
 void Field::setValue(const QVariant& value)

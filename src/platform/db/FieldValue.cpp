@@ -102,6 +102,8 @@ QVariant fieldValueOf(const FieldDef& field, const QVariant& given)
         return moment.isInfinite() ? QVariant::fromValue(moment) : QVariant(moment.date());
     }
     case StorageClass::DateTime:
+        if (given.typeId() == qMetaTypeId<Instant>())
+            return given;  // kept exact: its wall time may name another instant too
         return QVariant::fromValue(isText ? toMoment(text) : givenMoment(given));
     }
     return given;

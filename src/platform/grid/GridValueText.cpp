@@ -66,8 +66,8 @@ QString display(const QVariant& value)
 {
     if (value.isNull())
         return QString();
-    if (value.typeId() == qMetaTypeId<Moment>())
-        return value.value<Moment>().shortText();
+    if (value.typeId() == qMetaTypeId<Moment>() || value.typeId() == qMetaTypeId<Instant>())
+        return momentOf(value)->shortText();  // an instant as the user's zone shows it
     switch (value.typeId()) {
     case QMetaType::Double: return generalNumberLocale().toString(value.toDouble(), 'g', kShownDigits);
     case QMetaType::LongLong:
@@ -82,8 +82,8 @@ QString forEditing(const QVariant& value)
 {
     if (value.isNull())
         return QString();
-    if (value.typeId() == qMetaTypeId<Moment>())
-        return momentEditText(value.value<Moment>());
+    if (value.typeId() == qMetaTypeId<Moment>() || value.typeId() == qMetaTypeId<Instant>())
+        return momentEditText(*momentOf(value));
     switch (value.typeId()) {
     case QMetaType::Double: return generalNumberLocale().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::LongLong:
