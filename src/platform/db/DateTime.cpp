@@ -2,7 +2,6 @@
 
 #include "app/Exception.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -181,6 +180,11 @@ std::optional<Instant> instantOf(const QVariant& value)
     if (const auto wallTime = momentOf(value))
         return instantOf(*wallTime);
     return std::nullopt;
+}
+
+QDateTime wallTimeFromString(const QString& text, const QString& format, const QLocale& locale)
+{
+    return locale.toDateTime(text + QLatin1String(" Z"), format + QLatin1String(" t"));
 }
 
 qint64 msecsFromDate(QDate date)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QMetaType>
 #include <QString>
 
@@ -109,6 +110,10 @@ std::optional<Moment> momentOf(const QVariant& value);
 // A date or date-time value held in a QVariant as an instant: an Instant, or any other
 // value momentOf() reads as the instant its wall time names in the user's zone.
 std::optional<Instant> instantOf(const QVariant& value);
+
+// A wall time read by `format` as `locale` reads it, in a QDateTime of UTC: a local one has
+// no value for a time of day that the user's zone skips. Invalid when the text does not fit.
+QDateTime wallTimeFromString(const QString& text, const QString& format, const QLocale& locale = QLocale::c());
 
 // Milliseconds since 1899-12-30 of a date or a wall time.
 qint64 msecsFromDate(QDate date);

@@ -50,7 +50,7 @@ QDate toDate(const QString& text)
 Moment toMoment(const QString& text)
 {
     const auto typed = readMoment(text, [&](const QString& whole) {
-        for (const QDateTime& dt : {QLocale().toDateTime(whole, QLocale::ShortFormat), QDateTime::fromString(whole, Qt::ISODate)}) {
+        for (const QDateTime& dt : {wallTimeFromString(whole, QLocale().dateTimeFormat(QLocale::ShortFormat), QLocale()), QDateTime::fromString(whole, Qt::ISODate)}) {
             if (dt.isValid())
                 return fromYearOne(dt, text);
         }

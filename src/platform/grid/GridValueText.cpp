@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <type_traits>
+
 namespace gridtext {
 
 namespace {
@@ -36,9 +38,15 @@ QStringList dateFormats()
 template <typename T>
 T readTyped(const QString& text, const QString& format)
 {
-    T value = T::fromString(text, format);
+    const auto read = [](const QString& t, const QString& f) {
+        if constexpr (std::is_same_v<T, QDateTime>)
+            return wallTimeFromString(t, f);  // any wall time, one the user's zone skips too
+        else
+            return T::fromString(t, f);
+    };
+    T value = read(text, format);
     if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")))
-        value = value.isValid() ? value.addYears(100) : T::fromString(text + QLatin1String(" 2000"), format + QLatin1String(" yyyy"));
+        value = value.isValid() ? value.addYears(100) : read(text + QLatin1String(" 2000"), format + QLatin1String(" yyyy"));
     return yearOf(value) >= 1 ? value : T();
 }
 }  // namespace
