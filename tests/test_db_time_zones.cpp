@@ -4,15 +4,12 @@
 #include "grid/DataGrid.h"
 #include "grid/GridDelegate.h"
 #include "support/Connections.h"
+#include "support/ProgramZone.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QTest>
-
-#include <ctime>
-#include <optional>
 
 // Dates and times through the user's time zone, across the hour that repeats when the
 // clocks go back and the hour they skip when they go forward. A timestamptz value is an
@@ -28,18 +25,6 @@ class TimeZonesTest : public QObject {
     QStringList errors;
 
     enum Column { Name, At };
-
-    // The program's zone for the rest of the test function.
-    [[nodiscard]] static auto inZone(const QByteArray& zone)
-    {
-        const std::optional<QByteArray> before = qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
-        qputenv("TZ", zone);
-        tzset();
-        return qScopeGuard([before] {
-            before ? qputenv("TZ", *before) : qunsetenv("TZ");
-            tzset();
-        });
-    }
 
 private slots:
     void initTestCase()
@@ -134,7 +119,7 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QStringList, values);
         QFETCH(QString, typed);
-        const auto zoneGuard = inZone(zone);
+        const ProgramZone inZone(zone);
         const bool instants = type == "timestamptz";
         sandbox::execute(db, "create table events (name text, at " + type + ")");
         const QString given = instants ? "$%1::timestamp at time zone 'UTC'" : "$%1::" + type;
