@@ -17,6 +17,8 @@
 // by the instant itself. A timestamp or a date is a wall time, shown whole even where the
 // user's zone skips it. The server's session runs in yet another zone, so that nothing
 // depends on the two matching.
+Q_DECLARE_METATYPE(DataType)
+
 class TimeZonesTest : public QObject {
     Q_OBJECT
 
@@ -52,6 +54,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QString>("type");
+        QTest::addColumn<DataType>("field");
         QTest::addColumn<QStringList>("values");  // a, b, c
         QTest::addColumn<QStringList>("shown");   // a, b, c in the grid
         QTest::addColumn<QString>("editor");      // a in its editor
@@ -62,54 +65,70 @@ private slots:
         // 04:00 to 03:00 on 26 October 2025 (01:00 UTC).
         const QByteArray bucharest("Europe/Bucharest");
         QTest::newRow("Bucharest, instant in the repeated hour")
-            << bucharest << "timestamptz" << QStringList{"2025-10-26 00:30:00", "2025-10-26 01:30:00", "2025-10-26 02:30:00"}
+            << bucharest << "timestamptz" << DataType::DateTime
+            << QStringList{"2025-10-26 00:30:00", "2025-10-26 01:30:00", "2025-10-26 02:30:00"}
             << QStringList{"26.10.2025 03:30", "26.10.2025 03:30", "26.10.2025 04:30"} << "26.10.2025 03:30:00"
             << "26.10.2025 03:45" << "2025-10-26 00:45:00";
         QTest::newRow("Bucharest, later instant of the repeated hour, name alone")
-            << bucharest << "timestamptz" << QStringList{"2025-10-26 01:30:00", "2025-10-26 00:30:00", "2025-10-26 00:30:00"}
+            << bucharest << "timestamptz" << DataType::DateTime
+            << QStringList{"2025-10-26 01:30:00", "2025-10-26 00:30:00", "2025-10-26 00:30:00"}
             << QStringList{"26.10.2025 03:30", "26.10.2025 03:30", "26.10.2025 03:30"} << "26.10.2025 03:30:00"
             << QString() << "2025-10-26 01:30:00";
         QTest::newRow("Bucharest, instant typed in the skipped hour")
-            << bucharest << "timestamptz" << QStringList{"2025-03-30 00:30:00", "2025-03-30 01:30:00", "2025-03-30 00:59:59.999999"}
+            << bucharest << "timestamptz" << DataType::DateTime
+            << QStringList{"2025-03-30 00:30:00", "2025-03-30 01:30:00", "2025-03-30 00:59:59.999999"}
             << QStringList{"30.03.2025 02:30", "30.03.2025 04:30", "30.03.2025 02:59"} << "30.03.2025 02:30:00"
             << "30.03.2025 03:30" << "2025-03-30 01:30:00";
         QTest::newRow("Bucharest, ordinary instants")
-            << bucharest << "timestamptz" << QStringList{"2025-07-01 09:00:00.25", "2025-01-15 10:00:00", "2025-07-01 09:00:00.250001"}
+            << bucharest << "timestamptz" << DataType::DateTime
+            << QStringList{"2025-07-01 09:00:00.25", "2025-01-15 10:00:00", "2025-07-01 09:00:00.250001"}
             << QStringList{"01.07.2025 12:00", "15.01.2025 12:00", "01.07.2025 12:00"} << "01.07.2025 12:00:00.250"
             << "15.01.2025 12:30:00.5" << "2025-01-15 10:30:00.5";
         QTest::newRow("Bucharest, wall time in the skipped hour")
-            << bucharest << "timestamp" << QStringList{"2025-03-30 03:30:00.25", "2025-03-30 03:30:00.5", "2025-03-30 03:00:00"}
+            << bucharest << "timestamp" << DataType::DateTime
+            << QStringList{"2025-03-30 03:30:00.25", "2025-03-30 03:30:00.5", "2025-03-30 03:00:00"}
             << QStringList{"30.03.2025 03:30", "30.03.2025 03:30", "30.03.2025 03:00"} << "30.03.2025 03:30:00.250"
             << "30.03.2025 03:59:59.999999" << "2025-03-30 03:59:59.999999";
         QTest::newRow("Bucharest, wall time in the repeated hour")
-            << bucharest << "timestamp" << QStringList{"2025-10-26 03:30:00", "2025-10-26 03:30:00.000001", "2025-10-26 04:00:00"}
+            << bucharest << "timestamp" << DataType::DateTime
+            << QStringList{"2025-10-26 03:30:00", "2025-10-26 03:30:00.000001", "2025-10-26 04:00:00"}
             << QStringList{"26.10.2025 03:30", "26.10.2025 03:30", "26.10.2025 04:00"} << "26.10.2025 03:30:00"
             << "26.10.2025 03:15" << "2025-10-26 03:15:00";
+        QTest::newRow("Bucharest, instant held as a date")
+            << bucharest << "timestamptz" << DataType::Date
+            << QStringList{"2025-10-25 21:30:00", "2025-10-25 20:30:00", "2025-10-26 22:00:00"}
+            << QStringList{"26.10.2025", "25.10.2025", "27.10.2025"} << "26.10.2025" << "27.10.2025" << "2025-10-26 22:00:00";
         QTest::newRow("Bucharest, dates of the changes")
-            << bucharest << "date" << QStringList{"2025-03-30", "2025-10-26", "2025-03-30"}
+            << bucharest << "date" << DataType::Date
+            << QStringList{"2025-03-30", "2025-10-26", "2025-03-30"}
             << QStringList{"30.03.2025", "26.10.2025", "30.03.2025"} << "30.03.2025" << "26.10.2025" << "2025-10-26";
 
         // New York goes from 02:00 to 03:00 on 9 March 2025 (07:00 UTC) and back from 02:00
         // to 01:00 on 2 November 2025 (06:00 UTC).
         const QByteArray newYork("America/New_York");
         QTest::newRow("New York, instant in the repeated hour")
-            << newYork << "timestamptz" << QStringList{"2025-11-02 05:30:00", "2025-11-02 06:30:00", "2025-11-02 04:30:00"}
+            << newYork << "timestamptz" << DataType::DateTime
+            << QStringList{"2025-11-02 05:30:00", "2025-11-02 06:30:00", "2025-11-02 04:30:00"}
             << QStringList{"02.11.2025 01:30", "02.11.2025 01:30", "02.11.2025 00:30"} << "02.11.2025 01:30:00"
             << "02.11.2025 01:45" << "2025-11-02 05:45:00";
         QTest::newRow("New York, instant typed in the skipped hour")
-            << newYork << "timestamptz" << QStringList{"2025-03-09 06:30:00", "2025-03-09 07:30:00", "2025-03-09 07:00:00"}
+            << newYork << "timestamptz" << DataType::DateTime
+            << QStringList{"2025-03-09 06:30:00", "2025-03-09 07:30:00", "2025-03-09 07:00:00"}
             << QStringList{"09.03.2025 01:30", "09.03.2025 03:30", "09.03.2025 03:00"} << "09.03.2025 01:30:00"
             << "09.03.2025 02:30" << "2025-03-09 07:30:00";
         QTest::newRow("New York, instants about midnight")
-            << newYork << "timestamptz" << QStringList{"2025-01-01 04:59:59.999999", "2025-01-01 05:00:00", "2024-12-31 05:00:00"}
+            << newYork << "timestamptz" << DataType::DateTime
+            << QStringList{"2025-01-01 04:59:59.999999", "2025-01-01 05:00:00", "2024-12-31 05:00:00"}
             << QStringList{"31.12.2024 23:59", "01.01.2025 00:00", "31.12.2024 00:00"} << "31.12.2024 23:59:59.999999"
             << "01.01.2025 00:00:00.000001" << "2025-01-01 05:00:00.000001";
         QTest::newRow("New York, wall time in the skipped hour")
-            << newYork << "timestamp" << QStringList{"2025-03-09 02:30:00.25", "2025-03-09 02:30:00.75", "2025-03-09 02:00:00"}
+            << newYork << "timestamp" << DataType::DateTime
+            << QStringList{"2025-03-09 02:30:00.25", "2025-03-09 02:30:00.75", "2025-03-09 02:00:00"}
             << QStringList{"09.03.2025 02:30", "09.03.2025 02:30", "09.03.2025 02:00"} << "09.03.2025 02:30:00.250"
             << "09.03.2025 02:45" << "2025-03-09 02:45:00";
         QTest::newRow("New York, dates of the changes")
-            << newYork << "date" << QStringList{"2025-03-09", "2025-11-02", "2025-03-09"}
+            << newYork << "date" << DataType::Date
+            << QStringList{"2025-03-09", "2025-11-02", "2025-03-09"}
             << QStringList{"09.03.2025", "02.11.2025", "09.03.2025"} << "09.03.2025" << "02.11.2025" << "2025-11-02";
     }
 
@@ -130,7 +149,8 @@ private slots:
         query.setConnection(connection.get());
         query.setSQL({"select name, at from events order by name"});
         query.addField({"name", DataType::WideMemo});
-        query.addField({"at", type == "date" ? DataType::Date : DataType::DateTime});
+        QFETCH(DataType, field);
+        query.addField({"at", field});
         DataGrid grid;
         GridTableView* view = grid.view();
         view->setDataSet(&query);
