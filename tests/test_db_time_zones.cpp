@@ -1,3 +1,4 @@
+#include "app/Exception.h"
 #include "app/MessageBox.h"
 #include "db/PgQuery.h"
 #include "db/Statement.h"
@@ -180,12 +181,41 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Down);  // leaving the row posts it
         QCOMPARE(errors, QStringList());
         QCOMPARE(query.state(), PgQuery::State::Browse);
-        query.deleteRows({1});
+        QString refused;
+        try {
+            query.deleteRows({1});
+        } catch (const EDatabaseError& e) {
+            refused = e.message();
+        }
+        QCOMPARE(refused, QString());
 
         const QString read = instants ? "(at at time zone 'UTC')::text" : "at::text";
         QFETCH(QString, edited);
         QCOMPARE(sandbox::query(db, "select name, " + read + " from events order by name"),
                  QList<QStringList>({{"a edited", edited}, {"c", values[2]}}));
+    }
+
+    // A value copied between a timestamp and a timestamptz column keeps what it shows: the
+    // instant goes as its wall time in the user's zone, the wall time as the instant it
+    // names there.
+    void valuesCrossBetweenWallTimesAndInstants()
+    {
+        const ProgramZone inZone("Europe/Bucharest");
+        sandbox::execute(db, "create table events (name text, at timestamp, zoned timestamptz)");
+        sandbox::execute(db, "insert into events values ('a', '2025-03-30 03:30', '2025-10-26 01:30+00')");
+        PgQuery query("dsEvents");
+        query.setConnection(connection.get());
+        query.setSQL({"select name, at, zoned from events"});
+        query.addField({"name", DataType::WideMemo});
+        query.addField({"at", DataType::DateTime});
+        query.addField({"zoned", DataType::DateTime});
+        query.open();
+        const QVariant at = query.fieldByName("at").value();
+        query.fieldByName("at").setValue(query.fieldByName("zoned").value());
+        query.fieldByName("zoned").setValue(at);
+        query.post();
+        QCOMPARE(sandbox::query(db, "select at::text, (zoned at time zone 'UTC')::text from events"),
+                 QList<QStringList>({{"2025-10-26 03:30:00", "2025-03-30 01:30:00"}}));
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include "app/Exception.h"
 
-#include <QDateTime>
 
 #include <limits>
 
