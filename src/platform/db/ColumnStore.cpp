@@ -93,16 +93,6 @@ void ColumnStore::appendReal(double value)
     numbers_.push_back(n);
 }
 
-void ColumnStore::appendMoment(Moment value)
-{
-    appendInteger(instants_ ? instantOf(value).micros : value.micros);
-}
-
-void ColumnStore::appendInstant(Instant value)
-{
-    appendInteger(instants_ ? value.micros : wallTimeOf(value).micros);
-}
-
 void ColumnStore::set(std::size_t row, const QVariant& value)
 {
     nulls_[row] = value.isNull() ? 1 : 0;

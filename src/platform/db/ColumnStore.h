@@ -21,7 +21,6 @@ public:
         : storage_(storage), instants_(typeOid == pgtype::Timestamptz) {}
 
     StorageClass storage() const { return storage_; }
-    bool holdsInstants() const { return instants_; }
     std::size_t size() const { return nulls_.size(); }
 
     bool isNull(std::size_t row) const { return nulls_[row] != 0; }
@@ -46,13 +45,14 @@ public:
     // instants as the instant it names.
     QVariant held(const QVariant& value) const;
 
-    // Filling while fetching.
+    // Filling while fetching, each value of the column's kind: a Moment to a column of wall
+    // times, an Instant to a column of instants.
     void appendNull();
     void appendText(const char* data, std::size_t length);
     void appendInteger(qint64 value);
     void appendReal(double value);
-    void appendMoment(Moment value);
-    void appendInstant(Instant value);
+    void appendMoment(Moment value) { appendInteger(value.micros); }
+    void appendInstant(Instant value) { appendInteger(value.micros); }
 
     // Editing: `value` as value() or heldValue() returns it (a date or date-time also as
     // QDate or QDateTime, or as the other of Moment and Instant), or an invalid QVariant
