@@ -89,7 +89,7 @@ void writeBare(const PgQuery& query, const QString& path)
                 check(worksheet_write_number(sheet, row, lxw_col_t(c), store.real(r), nullptr));
                 break;
             case StorageClass::Date:
-                check(worksheet_write_number(sheet, row, lxw_col_t(c), double(store.msecs(r)) / 86400000.0, date));
+                check(worksheet_write_number(sheet, row, lxw_col_t(c), double(store.msecs(r)) / double(dates::kMsecsPerDay), date));
                 break;
             default:
                 qFatal("no such column in the bench");

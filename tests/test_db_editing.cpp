@@ -3,9 +3,9 @@
 #include "db/PgQuery.h"
 #include "db/Statement.h"
 #include "support/Connections.h"
+#include "support/ProgramZone.h"
 #include "support/Sandbox.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -400,9 +400,7 @@ private slots:
         QFETCH(QString, at);
         QFETCH(QString, zoned);
         QFETCH(QString, clock);
-        const std::optional<QByteArray> zoneBefore = qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
-        qputenv("TZ", zone);
-        const auto restoreZone = qScopeGuard([&] { zoneBefore ? qputenv("TZ", *zoneBefore) : qunsetenv("TZ"); });
+        const ProgramZone inZone(zone);
         execute(*connection, "set time zone 'Asia/Tokyo'");
         sandbox::execute(db, "create table events (name text, day date, at timestamp, zoned timestamptz, clock time)");
         sandbox::execute(db, "insert into events values ('a', $1, $2, $3, $4), ('b', $1, $2, $3, $4)", {day, at, zoned, clock});

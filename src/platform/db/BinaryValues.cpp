@@ -8,15 +8,6 @@
 #include <string>
 
 namespace {
-enum : unsigned int {
-    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kMoney = 790,
-    kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kNumeric = 1700,
-};
-
-// Days from 1899-12-30, where a time of day alone lies, to 2000-01-01, the server's epoch.
-constexpr qint64 kServerEpochDays = 36526;
-constexpr qint64 kMicrosPerDay = 86400000000;
-
 template <typename T>
 T readBig(const char* data)
 {
@@ -95,38 +86,34 @@ void appendBinaryValue(ColumnStore& column, unsigned int typeOid, const char* da
         return;
     case StorageClass::Integer:
         switch (typeOid) {
-        case kInt2: column.appendInteger(readBig<qint16>(data)); return;
-        case kInt4: column.appendInteger(readBig<qint32>(data)); return;
-        case kInt8: column.appendInteger(readBig<qint64>(data)); return;
+        case pgtype::Int2: column.appendInteger(readBig<qint16>(data)); return;
+        case pgtype::Int4: column.appendInteger(readBig<qint32>(data)); return;
+        case pgtype::Int8: column.appendInteger(readBig<qint64>(data)); return;
         }
         break;
     case StorageClass::Float:
         switch (typeOid) {
-        case kFloat8: column.appendReal(readFloat8(data)); return;
-        case kFloat4: column.appendReal(readFloat4(data)); return;
-        case kNumeric: column.appendReal(readNumeric(data, length)); return;
-        case kMoney: column.appendReal(double(readBig<qint64>(data)) / 100.0); return;
+        case pgtype::Float8: column.appendReal(readFloat8(data)); return;
+        case pgtype::Float4: column.appendReal(readFloat4(data)); return;
+        case pgtype::Numeric: column.appendReal(readNumeric(data, length)); return;
+        case pgtype::Money: column.appendReal(double(readBig<qint64>(data)) / 100.0); return;
         }
         break;
     case StorageClass::Date:
     case StorageClass::DateTime:
         switch (typeOid) {
-        case kDate:
+        case pgtype::Date:
             column.appendMoment(momentOfServerDate(readBig<qint32>(data)));
             return;
-        case kTime:
-            column.appendMoment(Moment{readBig<qint64>(data) - kServerEpochDays * kMicrosPerDay});
+        case pgtype::Time:
+            column.appendMoment(Moment{readBig<qint64>(data) - dates::kDaysFromDesktopToServerEpoch * dates::kMicrosPerDay});
             return;
-        case kTimestamp:
+        case pgtype::Timestamp:
             column.appendMoment(Moment{readBig<qint64>(data)});  // the server's infinities are Moment's
             return;
-        case kTimestamptz: {
-            // The server sends the instant in UTC; the program holds local wall time.
-            const qint64 micros = readBig<qint64>(data);
-            const Moment instant{micros};
-            column.appendMoment(instant.isInfinite() ? instant : Moment::fromUtcMicros(micros));
+        case pgtype::Timestamptz:
+            column.appendInstant(Instant{readBig<qint64>(data)});  // in UTC, as the server sends it
             return;
-        }
         }
         break;
     }

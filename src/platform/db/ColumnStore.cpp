@@ -2,51 +2,29 @@
 
 #include "app/Exception.h"
 
-#include <QDateTime>
 
 #include <limits>
-
-namespace {
-const QDate kEpoch(1899, 12, 30);
-constexpr qint64 kMsecsPerDay = 86400000;
-}
-
-qint64 msecsFromDate(QDate date)
-{
-    return kEpoch.daysTo(date) * kMsecsPerDay;
-}
-
-qint64 msecsFromDateTime(const QDateTime& dateTime)
-{
-    return msecsFromDate(dateTime.date()) + dateTime.time().msecsSinceStartOfDay();
-}
-
-void ColumnStore::reserve(std::size_t rows)
-{
-    nulls_.reserve(rows);
-    if (storage_ == StorageClass::Text) {
-        start_.reserve(rows);
-        length_.reserve(rows);
-    } else {
-        numbers_.reserve(rows);
-    }
-}
-
-void ColumnStore::clear()
-{
-    nulls_ = {};
-    numbers_ = {};
-    bytes_ = {};
-    start_ = {};
-    length_ = {};
-}
 
 std::string_view ColumnStore::utf8(std::size_t row) const
 {
     return std::string_view(bytes_.data() + start_[row], length_[row]);
 }
 
-QVariant ColumnStore::value(std::size_t row, bool dateOnly) const
+Moment ColumnStore::moment(std::size_t row) const
+{
+    return instants_ ? wallTimeOf(Instant{numbers_[row].i}) : Moment{numbers_[row].i};
+}
+
+QVariant ColumnStore::value(std::size_t row) const
+{
+    if (storage_ == StorageClass::Date && !isNull(row)) {
+        const Moment m = moment(row);
+        return m.isInfinite() ? QVariant::fromValue(m) : QVariant(m.date());
+    }
+    return heldValue(row);
+}
+
+QVariant ColumnStore::heldValue(std::size_t row) const
 {
     if (isNull(row))
         return QVariant();
@@ -56,12 +34,17 @@ QVariant ColumnStore::value(std::size_t row, bool dateOnly) const
     case StorageClass::Float: return real(row);
     case StorageClass::Boolean: return boolean(row);
     case StorageClass::Date:
-    case StorageClass::DateTime: {
-        const Moment m = moment(row);
-        return dateOnly && !m.isInfinite() ? QVariant(m.date()) : QVariant::fromValue(m);
-    }
+    case StorageClass::DateTime:
+        return instants_ ? QVariant::fromValue(Instant{numbers_[row].i}) : QVariant::fromValue(Moment{numbers_[row].i});
     }
     return QVariant();
+}
+
+QVariant ColumnStore::held(const QVariant& value) const
+{
+    if (storage_ != StorageClass::DateTime || value.isNull())
+        return value;
+    return instants_ ? QVariant::fromValue(instantOf(value).value()) : QVariant::fromValue(momentOf(value).value());
 }
 
 // Offsets are 32-bit to keep a cell small; one column's text beyond 4 GB is refused.
@@ -110,11 +93,6 @@ void ColumnStore::appendReal(double value)
     numbers_.push_back(n);
 }
 
-void ColumnStore::appendMoment(Moment value)
-{
-    appendInteger(value.micros);
-}
-
 void ColumnStore::set(std::size_t row, const QVariant& value)
 {
     nulls_[row] = value.isNull() ? 1 : 0;
@@ -136,7 +114,7 @@ void ColumnStore::set(std::size_t row, const QVariant& value)
         break;
     case StorageClass::Date:
     case StorageClass::DateTime:
-        numbers_[row].i = value.isNull() ? 0 : momentOf(value).value().micros;
+        numbers_[row].i = value.isNull() ? 0 : instants_ ? instantOf(value).value().micros : momentOf(value).value().micros;
         break;
     }
 }

@@ -1,15 +1,5 @@
 #include "db/DataType.h"
 
-namespace {
-// PostgreSQL type oids (pg_type.dat).
-enum : unsigned int {
-    kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
-    kFloat4 = 700, kFloat8 = 701, kUnknown = 705, kMoney = 790, kBpchar = 1042,
-    kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184,
-    kNumeric = 1700,
-};
-}
-
 QString dataTypeName(DataType type)
 {
     switch (type) {
@@ -64,39 +54,39 @@ bool fieldAccepts(DataType field, DataType column)
     return false;
 }
 
-DataType dataTypeOfColumn(unsigned int typeOid, int /*typeModifier*/)
+DataType dataTypeOfColumn(unsigned int typeOid)
 {
     switch (typeOid) {
-    case kVarchar:
-    case kName:
-    case kUnknown:
+    case pgtype::Varchar:
+    case pgtype::Name:
+    case pgtype::Unknown:
         return DataType::WideString;
-    case kBpchar:
+    case pgtype::Bpchar:
         return DataType::FixedWideChar;
-    case kText:
+    case pgtype::Text:
         return DataType::WideMemo;
-    case kBytea:
+    case pgtype::Bytea:
         return DataType::Blob;
-    case kBool:
+    case pgtype::Bool:
         return DataType::Boolean;
-    case kInt2:
+    case pgtype::Int2:
         return DataType::SmallInt;
-    case kInt4:
+    case pgtype::Int4:
         return DataType::Integer;
-    case kInt8:
+    case pgtype::Int8:
         return DataType::LargeInt;
-    case kFloat4:
-    case kFloat8:
-    case kNumeric:
+    case pgtype::Float4:
+    case pgtype::Float8:
+    case pgtype::Numeric:
         return DataType::Float;
-    case kMoney:
+    case pgtype::Money:
         return DataType::Currency;
-    case kDate:
+    case pgtype::Date:
         return DataType::Date;
-    case kTime:
+    case pgtype::Time:
         return DataType::Time;
-    case kTimestamp:
-    case kTimestamptz:
+    case pgtype::Timestamp:
+    case pgtype::Timestamptz:
         return DataType::DateTime;
     default:
         return DataType::Unknown;

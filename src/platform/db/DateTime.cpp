@@ -4,19 +4,17 @@
 
 #include <cmath>
 
-namespace {
-const QDate kEpoch(1899, 12, 30);
-constexpr qint64 kMsecsPerDay = 86400000;
-}
+using dates::kMicrosPerDay;
+using dates::kMsecsPerDay;
 
 TDateTime TDateTime::fromDate(QDate date)
 {
-    return TDateTime{double(kEpoch.daysTo(date))};
+    return TDateTime{double(dates::kDesktopEpoch.daysTo(date))};
 }
 
 TDateTime TDateTime::fromDateTime(const QDateTime& dateTime)
 {
-    const double days = double(kEpoch.daysTo(dateTime.date()));
+    const double days = double(dates::kDesktopEpoch.daysTo(dateTime.date()));
     const double fraction = double(dateTime.time().msecsSinceStartOfDay()) / kMsecsPerDay;
     // Before the epoch the fraction still counts forward from midnight (platform rule).
     return TDateTime{days < 0 ? days - fraction : days + fraction};
@@ -24,7 +22,7 @@ TDateTime TDateTime::fromDateTime(const QDateTime& dateTime)
 
 QDate TDateTime::date() const
 {
-    return kEpoch.addDays(qint64(std::trunc(value)));
+    return dates::kDesktopEpoch.addDays(qint64(std::trunc(value)));
 }
 
 qint64 TDateTime::msecsOfDay() const
@@ -50,9 +48,7 @@ TDateTime endOfTheMonth(QDate day)
 }
 
 namespace {
-constexpr qint64 kMicrosPerDay = kMsecsPerDay * 1000;
-constexpr qint64 kDaysFrom1899To2000 = 36526;
-const QDate kServerEpoch(2000, 1, 1);
+using dates::kServerEpoch;
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -60,9 +56,24 @@ qint64 floorDiv(qint64 a, qint64 b)
     return (a % b < 0) ? q - 1 : q;
 }
 
-// QVariant::toDateTime() and toDate() read a Moment too.
+QDateTime localDateTimeOf(Instant instant)
+{
+    return instant.isInfinite() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(
+        floorDiv(instant.micros, 1000) + dates::kServerEpochUnixMsecs, Qt::LocalTime);
+}
+
+// QVariant::toDateTime() and toDate() read a Moment and an Instant too: an instant as the
+// user's zone shows it.
 [[maybe_unused]] const bool kConvertersRegistered = QMetaType::registerConverter<Moment, QDateTime>(&Moment::toDateTime)
-                                && QMetaType::registerConverter<Moment, QDate>(&Moment::date);
+                                && QMetaType::registerConverter<Moment, QDate>(&Moment::date)
+                                && QMetaType::registerConverter<Instant, QDateTime>(&localDateTimeOf)
+                                && QMetaType::registerConverter<Instant, QDate>([](Instant i) { return wallTimeOf(i).date(); });
+
+// The user's zone's offset from UTC, in seconds, at an instant.
+int offsetAt(qint64 utcMicros)
+{
+    return localDateTimeOf(Instant{utcMicros}).offsetFromUtc();
+}
 }  // namespace
 
 Moment Moment::fromDays(qint64 daysSince2000)
@@ -84,13 +95,6 @@ Moment Moment::fromDateTime(const QDateTime& dateTime)
     return Moment{fromDate(dateTime.date()).micros + qint64(dateTime.time().msecsSinceStartOfDay()) * 1000};
 }
 
-Moment Moment::fromUtcMicros(qint64 microsSince2000)
-{
-    const qint64 utcMsecs = floorDiv(microsSince2000, 1000) + kServerEpoch.startOfDay(Qt::UTC).toMSecsSinceEpoch();
-    const int offset = QDateTime::fromMSecsSinceEpoch(utcMsecs, Qt::LocalTime).offsetFromUtc();
-    return Moment{microsSince2000 + qint64(offset) * 1000000};
-}
-
 QDate Moment::date() const
 {
     return isInfinite() ? QDate() : kServerEpoch.addDays(floorDiv(micros, kMicrosPerDay));
@@ -101,7 +105,7 @@ QDateTime Moment::toDateTime() const
     if (isInfinite())
         return QDateTime();
     const qint64 msecsOfDay = floorDiv(micros - floorDiv(micros, kMicrosPerDay) * kMicrosPerDay, 1000);
-    return QDateTime(date(), QTime::fromMSecsSinceStartOfDay(int(msecsOfDay)));
+    return QDateTime(date(), QTime::fromMSecsSinceStartOfDay(int(msecsOfDay)), Qt::UTC);
 }
 
 int Moment::microsOfSecond() const
@@ -111,7 +115,7 @@ int Moment::microsOfSecond() const
 
 qint64 Moment::msecsSince1899() const
 {
-    return floorDiv(micros, 1000) + kDaysFrom1899To2000 * kMsecsPerDay;
+    return floorDiv(micros, 1000) + dates::kDaysFromDesktopToServerEpoch * kMsecsPerDay;
 }
 
 QString Moment::infinityWord() const
@@ -119,9 +123,33 @@ QString Moment::infinityWord() const
     return *this == minusInfinity() ? QStringLiteral("-infinity") : QStringLiteral("infinity");
 }
 
-int Moment::utcOffsetSeconds() const
+Moment wallTimeOf(Instant instant)
 {
-    return isInfinite() ? 0 : toDateTime().offsetFromUtc();
+    if (instant.isInfinite())
+        return instant == Instant::infinity() ? Moment::infinity() : Moment::minusInfinity();
+    return Moment{instant.micros + qint64(offsetAt(instant.micros)) * 1000000};
+}
+
+Instant instantOf(Moment wallTime)
+{
+    if (wallTime.isInfinite())
+        return wallTime == Moment::infinity() ? Instant::infinity() : Instant::minusInfinity();
+    // A zone has at most two offsets about one wall time: those of the day before and the
+    // day after. Each names an instant; it is one when that offset is in force there.
+    const qint64 wall = wallTime.micros;
+    const int before = offsetAt(wall - kMicrosPerDay), after = offsetAt(wall + kMicrosPerDay);
+    std::optional<qint64> latest;
+    for (const int offset : {before, after}) {
+        const qint64 instant = wall - qint64(offset) * 1000000;
+        if (offsetAt(instant) == offset && (!latest || instant > *latest))
+            latest = instant;
+    }
+    if (latest)
+        return Instant{*latest};
+    // Skipped by the zone: the offset in force at the earlier of the two readings is the
+    // one from before the clocks went forward.
+    const int skippedFrom = offsetAt(wall - qint64(std::max(before, after)) * 1000000);
+    return Instant{wall - qint64(skippedFrom) * 1000000};
 }
 
 std::optional<Moment> momentOf(const QVariant& value)
@@ -132,8 +160,24 @@ std::optional<Moment> momentOf(const QVariant& value)
     default:
         if (value.typeId() == qMetaTypeId<Moment>())
             return value.value<Moment>();
+        if (value.typeId() == qMetaTypeId<Instant>())
+            return wallTimeOf(value.value<Instant>());
         return std::nullopt;
     }
+}
+
+std::optional<Instant> instantOf(const QVariant& value)
+{
+    if (value.typeId() == qMetaTypeId<Instant>())
+        return value.value<Instant>();
+    if (const auto wallTime = momentOf(value))
+        return instantOf(*wallTime);
+    return std::nullopt;
+}
+
+qint64 msecsFromDate(QDate date)
+{
+    return dates::kDesktopEpoch.daysTo(date) * kMsecsPerDay;
 }
 
 std::optional<Moment> infinityOf(const QString& text)

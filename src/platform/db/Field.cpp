@@ -3,8 +3,6 @@
 #include "db/PgQuery.h"
 #include "db/TypedText.h"
 
-#include <cmath>
-
 bool Field::isNull() const
 {
     return query_.currentValue(index_).isNull();
@@ -33,17 +31,6 @@ double Field::asFloat() const
 bool Field::asBoolean() const
 {
     return value().toBool();
-}
-
-TDateTime Field::asDateTime() const
-{
-    const QVariant v = value();
-    if (v.isNull())
-        return TDateTime{};
-    const Moment moment = momentOf(v).value();
-    if (moment.isInfinite())
-        return TDateTime{moment == Moment::infinity() ? HUGE_VAL : -HUGE_VAL};
-    return TDateTime::fromDateTime(moment.toDateTime());
 }
 
 void Field::setValue(const QVariant& value)

@@ -36,7 +36,6 @@ public:
     qint64 asInteger() const;     // 0 for null
     double asFloat() const;       // 0 for null
     bool asBoolean() const;       // false for null
-    TDateTime asDateTime() const; // 0 for null; to the millisecond, an infinity as infinite days
 
     // Only while the query is in editing or inserting.
     void setValue(const QVariant& value);

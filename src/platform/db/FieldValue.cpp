@@ -31,7 +31,10 @@ QVariant fieldValueOf(const FieldDef& field, const QVariant& given)
         const Moment moment = givenMoment(given);
         return moment.isInfinite() ? QVariant::fromValue(moment) : QVariant(moment.date());
     }
-    case StorageClass::DateTime: return QVariant::fromValue(givenMoment(given));
+    case StorageClass::DateTime:
+        if (given.typeId() == qMetaTypeId<Instant>())
+            return given;  // kept exact: its wall time may name another instant too
+        return QVariant::fromValue(givenMoment(given));
     }
     return given;
 }

@@ -2,11 +2,6 @@
 
 #include "db/ValueText.h"
 
-namespace {
-constexpr unsigned int kFloat8Oid = 701;
-constexpr unsigned int kTimestampOid = 1114;
-}  // namespace
-
 void Param::fixType(DataType assigned)
 {
     if (type_ == DataType::Unknown)
@@ -41,8 +36,8 @@ unsigned int Param::typeOid() const
     // Text, numbers and dates let the server infer the type from where the parameter
     // stands; a float and a date-time declare theirs, as their text alone is ambiguous.
     switch (value_.typeId()) {
-    case QMetaType::Double: return kFloat8Oid;
-    case QMetaType::QDateTime: return type_ == DataType::DateTime ? kTimestampOid : 0;
+    case QMetaType::Double: return pgtype::Float8;
+    case QMetaType::QDateTime: return type_ == DataType::DateTime ? unsigned(pgtype::Timestamp) : 0u;
     default: return 0;
     }
 }

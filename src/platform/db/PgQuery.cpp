@@ -23,11 +23,6 @@ int columnOf(PGresult* result, const QString& name)
     }
     return -1;
 }
-
-bool dateOnly(const Field& field)
-{
-    return field.dataType() == DataType::Date;
-}
 }  // namespace
 
 PgQuery::PgQuery(const QString& name, QObject* parent) : QObject(parent)
@@ -136,7 +131,7 @@ QString PgQuery::bindFields(PGresult* result, std::vector<int>& source) const
         const int column = columnOf(result, field->fieldName());
         if (column < 0)
             return QStringLiteral("Field '") + field->fieldName() + QStringLiteral("' not found");
-        const DataType actual = dataTypeOfColumn(PQftype(result, column), PQfmod(result, column));
+        const DataType actual = dataTypeOfColumn(PQftype(result, column));
         if (!fieldAccepts(field->dataType(), actual))
             return QStringLiteral("Type mismatch for field '") + field->fieldName() + QStringLiteral("', expecting: ")
                  + dataTypeName(field->dataType()) + QStringLiteral(" actual: ") + dataTypeName(actual);
@@ -169,8 +164,8 @@ void PgQuery::readRows(RowStream& rows)
     std::vector<int> attributes;
     for (std::size_t f = 0; f < fields_.size(); ++f) {
         const int c = source[f];
-        columns.emplace_back(storageClassOf(fields_[f]->dataType()));
         types.push_back(PQftype(row.get(), c));
+        columns.emplace_back(storageClassOf(fields_[f]->dataType()), types.back());
         tables.push_back(PQftable(row.get(), c));
         attributes.push_back(PQftablecol(row.get(), c));
     }
@@ -291,7 +286,7 @@ QVariant PgQuery::value(int row, int fieldIndex) const
 {
     if (row == editingRow())
         return buffer_[std::size_t(fieldIndex)];
-    return columns_[std::size_t(fieldIndex)].value(std::size_t(row), dateOnly(field(fieldIndex)));
+    return columns_[std::size_t(fieldIndex)].value(std::size_t(row));
 }
 
 QVariant PgQuery::currentValue(int fieldIndex) const

@@ -42,7 +42,7 @@ void PgQuery::edit()
         throw queryError(QStringLiteral("There is no row to edit"));
     buffer_.clear();
     for (int f = 0; f < fieldCount(); ++f)
-        buffer_.push_back(columns_[std::size_t(f)].value(std::size_t(current_), field(f).dataType() == DataType::Date));
+        buffer_.push_back(columns_[std::size_t(f)].value(std::size_t(current_)));
     modified_ = false;
     state_ = State::Edit;
     emit stateChanged();
@@ -74,7 +74,7 @@ void PgQuery::setCurrentValue(int fieldIndex, const QVariant& value)
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(f.fieldName()));
     if (state_ == State::Browse)
         edit();
-    const QVariant stored = fieldValueOf(f.def(), value);
+    const QVariant stored = columns_[std::size_t(fieldIndex)].held(fieldValueOf(f.def(), value));
     if (sameFieldValue(stored, buffer_[std::size_t(fieldIndex)]))
         return;
     buffer_[std::size_t(fieldIndex)] = stored;
@@ -150,7 +150,7 @@ std::vector<QVariant> storedRow(const std::vector<ColumnStore>& columns, int row
 {
     std::vector<QVariant> values;
     for (const ColumnStore& column : columns)
-        values.push_back(column.value(std::size_t(row), false));
+        values.push_back(column.heldValue(std::size_t(row)));
     return values;
 }
 
@@ -223,8 +223,7 @@ void PgQuery::postEdit()
     std::vector<StatementParam> params;
     QStringList assignments;
     for (std::size_t f = 0; f < buffer_.size(); ++f) {
-        const bool dateOnly = fields_[f]->dataType() == DataType::Date;
-        if (sameFieldValue(buffer_[f], columns_[f].value(std::size_t(current_), dateOnly)))
+        if (sameFieldValue(buffer_[f], columns_[f].value(std::size_t(current_))))
             continue;
         params.push_back(target.param(f, buffer_[f]));
         assignments << target.columns[f] + QStringLiteral(" = $") + QString::number(params.size());
@@ -267,12 +266,12 @@ void PgQuery::postInsert()
 void PgQuery::storeReturnedRow(int row, PGresult* result)
 {
     for (std::size_t f = 0; f < columns_.size(); ++f) {
-        ColumnStore decoded(columns_[f].storage());
+        ColumnStore decoded(columns_[f].storage(), PQftype(result, int(f)));
         if (PQgetisnull(result, 0, int(f)))
             decoded.appendNull();
         else
             appendBinaryValue(decoded, PQftype(result, int(f)), PQgetvalue(result, 0, int(f)), PQgetlength(result, 0, int(f)));
-        columns_[f].set(std::size_t(row), decoded.value(0, false));
+        columns_[f].set(std::size_t(row), decoded.heldValue(0));
     }
 }
 

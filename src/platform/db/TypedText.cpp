@@ -147,8 +147,8 @@ QString shown(const QVariant& value)
 {
     if (value.isNull())
         return QString();
-    if (value.typeId() == qMetaTypeId<Moment>())
-        return shownDateTime(value.value<Moment>());
+    if (value.typeId() == qMetaTypeId<Moment>() || value.typeId() == qMetaTypeId<Instant>())
+        return shownDateTime(*momentOf(value));  // an instant in the user's zone
     switch (value.typeId()) {
     case QMetaType::Double: return generalNumberLocale().toString(value.toDouble(), 'g', kShownDigits);
     case QMetaType::LongLong:
@@ -166,8 +166,8 @@ QString editable(const QVariant& value)
 {
     if (value.isNull())
         return QString();
-    if (value.typeId() == qMetaTypeId<Moment>())
-        return editableDateTime(value.value<Moment>());
+    if (value.typeId() == qMetaTypeId<Moment>() || value.typeId() == qMetaTypeId<Instant>())
+        return editableDateTime(*momentOf(value));
     switch (value.typeId()) {
     case QMetaType::Double: return generalNumberLocale().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::LongLong:

@@ -14,7 +14,7 @@
 // Written: numbers in the locale's digits and decimal separator without group separators,
 // floats to 15 significant digits; dates and date-times in the locale's short formats,
 // with a four-digit year where the locale's two digits would not read back (years outside
-// 2000 to 2099); Booleans as "True" and "False"; an infinite date or date-time as the
+// 2000 to 2099), an instant as its wall time in the user's zone; Booleans as "True" and "False"; an infinite date or date-time as the
 // server's word ("infinity", "-infinity"). An editor's text loses nothing: every digit,
 // four-digit years, 24-hour times with seconds and their fraction.
 //

@@ -37,25 +37,24 @@ QByteArray timeText(QTime time, int microsOfSecond)
     return text;
 }
 
-// "+03:00": the local zone's offset at that wall time. A timestamptz column reads the
-// instant the program was sent, whatever zone the session has; date, time and timestamp
-// columns ignore it.
-QByteArray offsetText(int seconds)
-{
-    const int magnitude = std::abs(seconds);
-    QByteArray text = (seconds < 0 ? "-" : "+") + QByteArray::number(magnitude / 3600).rightJustified(2, '0') + ':'
-                    + QByteArray::number(magnitude / 60 % 60).rightJustified(2, '0');
-    if (magnitude % 60 != 0)
-        text += ':' + QByteArray::number(magnitude % 60).rightJustified(2, '0');
-    return text;
-}
-
+// A wall time as the server writes a timestamp: the date and the time of day, to the
+// microsecond.
 QByteArray momentText(Moment moment)
 {
     if (moment.isInfinite())
         return moment.infinityWord().toLatin1();
     const QDateTime wallTime = moment.toDateTime();
-    return dateText(wallTime.date(), ' ' + timeText(wallTime.time(), moment.microsOfSecond()) + offsetText(moment.utcOffsetSeconds()));
+    return dateText(wallTime.date(), ' ' + timeText(wallTime.time(), moment.microsOfSecond()));
+}
+
+// An instant as its wall time in UTC, marked "+00": a timestamptz column reads the instant
+// itself, whatever zone the session has.
+QByteArray instantText(Instant instant)
+{
+    if (instant.isInfinite())
+        return momentText(wallTimeOf(instant));
+    const QDateTime utc = Moment{instant.micros}.toDateTime();
+    return dateText(utc.date(), ' ' + timeText(utc.time(), Moment{instant.micros}.microsOfSecond()) + "+00");
 }
 }  // namespace
 
@@ -78,6 +77,8 @@ QByteArray serverTextOf(const QVariant& value)
     default: {
         if (value.typeId() == qMetaTypeId<Moment>())
             return momentText(value.value<Moment>());
+        if (value.typeId() == qMetaTypeId<Instant>())
+            return instantText(value.value<Instant>());
         QByteArray text = value.toString().toUtf8();
         return text.isNull() ? QByteArray("") : text;
     }

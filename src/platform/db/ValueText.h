@@ -5,9 +5,9 @@
 #include <QVariant>
 
 // The text form in which a value goes to the server as a statement parameter: numbers in
-// their shortest exact form, dates and times in ISO form (a Moment to the microsecond and
-// with the local zone's offset, an infinity as the server's word), text as UTF-8; a null
-// QByteArray for null.
+// their shortest exact form, dates and times in ISO form (a Moment to the microsecond, an
+// Instant to the microsecond in UTC, an infinity as the server's word), text as UTF-8; a
+// null QByteArray for null.
 QByteArray serverTextOf(const QVariant& value);
 
 // A time of day, held as a finite Moment on 1899-12-30, as the server writes a time:

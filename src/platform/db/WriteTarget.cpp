@@ -7,10 +7,6 @@
 
 #include <map>
 
-namespace {
-constexpr unsigned int kTimeOid = 1083;
-}
-
 WriteTarget WriteTarget::resolve(PgConnection& connection, const QString& queryName,
                                  const std::vector<unsigned int>& tableOids, const std::vector<int>& attributes,
                                  const std::vector<StorageClass>& storage)
@@ -67,9 +63,15 @@ QString WriteTarget::oneRowCondition(const std::vector<QVariant>& original, int 
 
 StatementParam WriteTarget::param(std::size_t field, const QVariant& value) const
 {
+    // A timestamptz column's value goes as the instant, in UTC: a date or a wall time given
+    // for it names the instant of the user's zone, not of the session's.
+    if (types[field] == pgtype::Timestamptz) {
+        if (const std::optional<Instant> instant = instantOf(value))
+            return StatementParam{serverTextOf(QVariant::fromValue(*instant)), 0};
+    }
     // A time column's value goes as the time of day alone: the end of the day, 24:00:00,
     // is a time of its own, which no date and time says.
-    const std::optional<Moment> moment = types[field] == kTimeOid ? momentOf(value) : std::nullopt;
+    const std::optional<Moment> moment = types[field] == pgtype::Time ? momentOf(value) : std::nullopt;
     if (moment && !moment->isInfinite())
         return StatementParam{timeOfDayText(*moment), 0};
     return StatementParam{serverTextOf(value), 0};

@@ -14,7 +14,7 @@
 #include <tuple>
 
 namespace {
-constexpr std::int64_t kMsecsPerDay = 86400000;
+using dates::kMsecsPerDay;
 
 struct OperatorText {
     const char* text;

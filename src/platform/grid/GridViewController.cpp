@@ -590,7 +590,7 @@ QString GridViewController::groupRowText(int displayRow) const
     const ColumnStore& store = query_->column(field);
     QString value = QStringLiteral("(no value)");
     if (!store.isNull(first)) {
-        value = typedtext::shown(store.value(first, query_->field(field).dataType() == DataType::Date));
+        value = typedtext::shown(store.value(first));
         if (value.isEmpty())
             value = QStringLiteral("(empty text)");
     }

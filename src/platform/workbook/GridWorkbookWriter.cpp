@@ -26,7 +26,7 @@
 namespace {
 
 constexpr qsizetype kCellTextMax = 32767;
-constexpr qint64 kMsecsPerDay = 86400000;
+using dates::kMsecsPerDay;
 constexpr qint64 kExactIntegerMax = qint64(1) << 53;  // doubles hold every integer up to here
 
 // Built-in number formats that spreadsheet programs show in the user's locale.
