@@ -80,6 +80,21 @@ class GridViewTest : public QObject {
                                 view()->rowViewportPosition(row) + view()->rowHeight(row) / 2);
     }
 
+    // Whether a pixel of `color` lies within a cell, as the viewport shows it.
+    bool cellShows(int row, int column, const QColor& color)
+    {
+        const QImage image = view()->viewport()->grab().toImage();
+        const QRect cell(view()->columnViewportPosition(column), view()->rowViewportPosition(row), view()->columnWidth(column),
+                         view()->rowHeight(row));
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if (image.pixelColor(x, y) == color)
+                    return true;
+            }
+        }
+        return false;
+    }
+
     void openGrid(const GridViewOptions& options)
     {
         query = std::make_unique<PgQuery>("dsFruits");
@@ -173,6 +188,35 @@ private slots:
         view()->setGroupColumns({Kind});
         QCOMPARE(pixel(1, Price), QColor(241, 239, 226));
         QCOMPARE(model->index(1, Name).data(Qt::BackgroundRole).value<QColor>(), QColor(241, 239, 226));
+    }
+
+    // A style changed and applied again shows on screen, its background and its text, on
+    // a data row and on a group row.
+    void aChangedStyleShowsOnScreen_data()
+    {
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<int>("row");
+        QTest::newRow("odd data row") << false << 3;
+        QTest::newRow("group row") << true << 1;
+    }
+
+    void aChangedStyleShowsOnScreen()
+    {
+        QFETCH(bool, grouped);
+        QFETCH(int, row);
+        openGrid(fullOptions());
+        if (grouped)
+            view()->setGroupColumns({Kind});
+        GridStyle& style = grouped ? sheet.styles.Group : sheet.styles.ContentOdd;
+        const GridStyle kept = style;
+        const auto restore = qScopeGuard([&] { style = kept; });
+        const QColor background(10, 200, 30), text(200, 20, 90);
+        QVERIFY(!cellShows(row, Name, text));
+        style.color = background;
+        style.textColor = text;
+        view()->setGridStyleSheet(&sheet);
+        QCOMPARE(pixel(row, Kind), background);
+        QVERIFY(cellShows(row, Name, text));
     }
 
     void aHeaderClickSortsAndAgainReverses()

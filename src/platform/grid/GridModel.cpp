@@ -24,7 +24,8 @@ QString shownText(QString text)
 }
 }  // namespace
 
-GridModel::GridModel(GridViewController* controller, QObject* parent) : QAbstractTableModel(parent), controller_(controller)
+GridModel::GridModel(GridViewController* controller, const GridStyles* styles, QObject* parent)
+    : QAbstractTableModel(parent), controller_(controller), styles_(styles)
 {
     connect(controller_, &GridViewController::rowsAboutToChange, this, &GridModel::beginResetModel);
     connect(controller_, &GridViewController::rowsChanged, this, &GridModel::endResetModel);
@@ -39,9 +40,8 @@ GridModel::GridModel(GridViewController* controller, QObject* parent) : QAbstrac
     });
 }
 
-void GridModel::setStyles(const GridStyles* styles)
+void GridModel::restyle()
 {
-    styles_ = styles;
     refreshAll();
 }
 
@@ -100,22 +100,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case GridRole::GroupText: return row.isGroup ? QVariant(controller_->groupRowText(index.row())) : QVariant();
     default: break;
     }
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole)
+        return rowStyle(row.isGroup, index.row(), role);
+    if (row.isGroup)
+        return role == Qt::DisplayRole && index.column() == 0 ? controller_->groupRowText(index.row()) : QVariant();
+
     const StorageClass storage = controller_->columnStorage(index.column());
-    const GridStyle none;
-    const auto style = [&](GridStyle Styles::*element) -> const GridStyle& {
-        return styles_ ? styles_->style(element) : none;
-    };
-
-    if (row.isGroup) {
-        switch (role) {
-        case Qt::DisplayRole: return index.column() == 0 ? controller_->groupRowText(index.row()) : QVariant();
-        case Qt::BackgroundRole: return optionalValue(style(&Styles::Group).color);
-        case Qt::ForegroundRole: return optionalValue(style(&Styles::Group).textColor);
-        case Qt::FontRole: return style(&Styles::Content).font ? QVariant(*style(&Styles::Content).font) : QVariant();
-        default: return QVariant();
-        }
-    }
-
     switch (role) {
     case Qt::DisplayRole:
         if (storage == StorageClass::Boolean)
@@ -137,18 +127,27 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (storage == StorageClass::Boolean)
             return QVariant(Qt::AlignCenter);
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    case Qt::BackgroundRole: {
-        const GridStyle& parity = style(index.row() % 2 == 0 ? &Styles::ContentEven : &Styles::ContentOdd);
-        return optionalValue(parity.color ? parity.color : style(&Styles::Content).color);
-    }
-    case Qt::ForegroundRole: {
-        const GridStyle& parity = style(index.row() % 2 == 0 ? &Styles::ContentEven : &Styles::ContentOdd);
-        return optionalValue(parity.textColor ? parity.textColor : style(&Styles::Content).textColor);
-    }
-    case Qt::FontRole:
-        return style(&Styles::Content).font ? QVariant(*style(&Styles::Content).font) : QVariant();
     default:
         return QVariant();
+    }
+}
+
+// A row's colours and font: the sheet's where it sets them, the widget's own otherwise. Data
+// rows take Content with ContentEven or ContentOdd over it; group rows take Group, and
+// Content's text colour where Group sets none.
+QVariant GridModel::rowStyle(bool group, int displayRow, int role) const
+{
+    const GridStyles& styles = *styles_;
+    const QPalette& palette = styles.palette();
+    const GridStyles::Element parity = displayRow % 2 == 0 ? &Styles::ContentEven : &Styles::ContentOdd;
+    switch (role) {
+    case Qt::BackgroundRole:
+        return group ? styles.color(&Styles::Group, palette.color(QPalette::Window))
+                     : styles.color(parity, styles.color(&Styles::Content, palette.color(QPalette::Base)));
+    case Qt::ForegroundRole:
+        return styles.textColor(group ? &Styles::Group : parity, styles.textColor(&Styles::Content, palette.color(QPalette::Text)));
+    case Qt::FontRole: return styles.contentFont(QFont());
+    default: return QVariant();
     }
 }
 
@@ -156,8 +155,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QVariant();
-    const GridStyle none;
-    const GridStyle& header = styles_ ? styles_->style(&Styles::Header) : none;
+    const GridStyle& header = styles_->style(&Styles::Header);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: return controller_->headerText(section);

@@ -26,12 +26,13 @@ enum class GridRowKind { Data, Group };
 // controller's row list, so nothing here grows with the row count and painting a cell
 // costs no copy. Editing goes to the dataset's fields. Besides Qt's roles it answers the
 // GridRole ones, the only way the grid's delegate and header learn about rows and columns.
+// It alone turns the style sheet into the colour and font roles that the delegate paints.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    GridModel(GridViewController* controller, QObject* parent = nullptr);
+    GridModel(GridViewController* controller, const GridStyles* styles, QObject* parent = nullptr);
 
-    void setStyles(const GridStyles* styles);
+    void restyle();  // the styles changed
     void setEditingAllowed(bool allowed);
     bool columnEditable(int column) const;
 
@@ -48,8 +49,9 @@ public:
 
 private:
     void refreshAll();
+    QVariant rowStyle(bool group, int displayRow, int role) const;
 
     GridViewController* controller_;
-    const GridStyles* styles_ = nullptr;
+    const GridStyles* styles_;
     bool editingAllowed_ = true;
 };

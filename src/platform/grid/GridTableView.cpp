@@ -14,7 +14,7 @@
 GridTableView::GridTableView(QWidget* parent)
     : QTableView(parent),
       controller_(new GridViewController(this)),
-      model_(new GridModel(controller_, this)),
+      model_(new GridModel(controller_, &styles_, this)),
       header_(new GridHeader(this)),
       indicator_(new GridIndicator(this)),
       delegate_(new GridDelegate(this))
@@ -28,7 +28,6 @@ GridTableView::GridTableView(QWidget* parent)
     setSelectionModel(new GridSelectionModel(model_, this));
     delete initial;
     setItemDelegate(delegate_);
-    model_->setStyles(&styles_);
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -110,7 +109,8 @@ void GridTableView::applyStyles()
     background.setColor(QPalette::Base, styles_.color(&Styles::Background, palette().color(QPalette::Base)));
     viewport()->setPalette(background);
     indicator_->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
-    model_->setStyles(&styles_);
+    styles_.setPalette(palette());
+    model_->restyle();
     updateGeometries();
     emit styleSheetChanged();
 }

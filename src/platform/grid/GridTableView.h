@@ -28,7 +28,8 @@ class GridSelectionModel;
 // button) is found again by its data row or its group's values, never by its place.
 //
 // The view owns the controller, the model, the header and the delegate and wires them:
-// the header and the delegate read the model only (GridRole roles), and what the user does
+// the header and the delegate learn about rows and columns from the model (its GridRole
+// roles) and the delegate paints the model's colours, and what the user does
 // in the header (a sort, a filter keystroke) reaches the view as a signal, which passes it
 // through `leaveRow` before the controller changes.
 class GridTableView : public QTableView {
@@ -44,7 +45,6 @@ public:
     PgQuery* dataSet() const { return query_; }
     void addColumn(const GridViewController::Column& column);
     void setGridStyleSheet(const GridTableViewStyleSheet* sheet);
-    const GridTableViewStyleSheet* gridStyleSheet() const { return styles_.sheet(); }
     void setOptions(const GridViewOptions& options);
     const GridViewOptions& options() const { return options_; }
     void setNavigatorButton(NavigatorButton button, bool visible, bool enabled);
@@ -52,7 +52,6 @@ public:
     bool navigatorButtonEnabled(NavigatorButton button) const;
 
     GridViewController* controller() const { return controller_; }
-    GridModel* gridModel() const { return model_; }
     GridHeader* gridHeader() const { return header_; }
     GridDelegate* gridDelegate() const { return delegate_; }
     const GridStyles& styles() const { return styles_; }
