@@ -124,9 +124,7 @@ private:
     void sortAllRows(bool sorting);
     bool filterRows(std::vector<std::uint8_t>& pass) const;
     std::vector<GridSortKey> groupKeys() const;
-    void groupRows();
-    void placeInsertedRow(int inserting);
-    const GridGroup& groupOf(int displayRow) const;
+    std::vector<GridGroup> groupRows(const std::vector<int>& rows) const;
 
     QPointer<PgQuery> query_;
     std::vector<Column> columns_;
