@@ -295,14 +295,15 @@ void GridViewController::sortAllRows(bool sorting)
     d.sortedValid = true;
 }
 
-// Marks the data rows that meet every condition; false when no condition is set.
-bool GridViewController::filterRows(std::vector<std::uint8_t>& pass) const
+// Marks the data rows that meet every condition but `leftOut`'s (-1: every condition);
+// false when no such condition is set.
+bool GridViewController::filterRows(std::vector<std::uint8_t>& pass, int leftOut) const
 {
     Impl& d = *impl_;
     bool any = false;
     for (int c = 0; c < columnCount(); ++c) {
         const int field = column(c).fieldIndex;
-        if (field < 0)
+        if (field < 0 || c == leftOut)
             continue;
         const GridFilterCondition condition = GridFilterCondition::parse(filterText(c), columnStorage(c), d.caseInsensitive);
         if (!condition.active())

@@ -122,7 +122,7 @@ private:
     void rebuild();
     GridSortKey sortKey(int column) const;
     void sortAllRows(bool sorting);
-    bool filterRows(std::vector<std::uint8_t>& pass) const;
+    bool filterRows(std::vector<std::uint8_t>& pass, int leftOut = -1) const;
     std::vector<GridSortKey> groupKeys() const;
     std::vector<GridGroup> groupRows(const std::vector<int>& rows) const;
 
