@@ -423,6 +423,65 @@ private slots:
         QCOMPARE(view()->currentIndex().column(), int(Price));
     }
 
+    // Sorting and filtering move the rows under the focus and the selection, which stay
+    // with their rows; the dataset's row stays the focused one.
+    void aSortOrFilterKeepsTheFocusAndTheSelection_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("focusedRow");
+        QTest::newRow("sort") << "sort" << 3;
+        QTest::newRow("filter") << "filter" << 0;
+    }
+
+    void aSortOrFilterKeepsTheFocusAndTheSelection()
+    {
+        QFETCH(QString, change);
+        openGrid(fullOptions());
+        view()->setCurrentIndex(view()->model()->index(2, Price));
+        view()->selectionModel()->select(view()->model()->index(4, Name), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(query->recNo(), 2);
+        if (change == "sort") {
+            QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, onHeader(Name));
+            QCOMPARE(names(), QStringList({"apple", "grape", "Lemon", "Melon", "Pear"}));
+        } else {
+            QTest::keyClicks(header()->filterEditor(Name), "on");
+            QCOMPARE(names(), QStringList({"Melon", "Lemon"}));
+        }
+        QTEST(view()->currentIndex().row(), "focusedRow");
+        QCOMPARE(view()->currentIndex().column(), int(Price));
+        QCOMPARE(view()->currentIndex().siblingAtColumn(Name).data().toString(), "Melon");
+        QStringList selected;
+        for (const QModelIndex& index : view()->selectionModel()->selectedRows(Name))
+            selected << index.data().toString();
+        selected.sort();
+        QCOMPARE(selected, QStringList({"Lemon", "Melon"}));
+        QCOMPARE(query->recNo(), 2);
+    }
+
+    // A click on another row posts the row in editing first. When the post moves the rows,
+    // the clicked row takes the focus and the selection wherever it now stands, not the
+    // row that came under the mouse.
+    void aClickAfterAPostThatMovesTheRowsSelectsTheClickedRow()
+    {
+        openGrid(fullOptions());
+        const auto restore = qScopeGuard([&] { sandbox::execute(db, "update fruits set price = 4.5 where name = 'Pear'"); });
+        view()->toggleSort(Price, {});
+        QCOMPARE(names(), QStringList({"apple", "Pear", "Lemon", "Melon", "grape"}));
+        view()->setCurrentIndex(view()->model()->index(1, Price));
+        QTest::keyClick(view(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(view()->gridDelegate()->openEditor());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "10");
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(view()->model()->index(3, Name)).center());
+        QCOMPARE(query->state(), PgQuery::State::Browse);
+        QCOMPARE(names(), QStringList({"apple", "Lemon", "Melon", "Pear", "grape"}));
+        QCOMPARE(view()->currentIndex().siblingAtColumn(Name).data().toString(), "Melon");
+        const QModelIndexList selected = view()->selectionModel()->selectedRows(Name);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data().toString(), "Melon");
+    }
+
     void theNavigatorMovesAndCounts()
     {
         openGrid(fullOptions());

@@ -197,8 +197,11 @@ bool GridDelegate::commitOpenEditor()
 {
     if (!editor_ || !editorChanged() || !editorIndex_.isValid())
         return true;
-    if (view_->model()->setData(editorIndex_, editorValue(editorIndex_), Qt::EditRole))
+    if (view_->model()->setData(editorIndex_, editorValue(editorIndex_), Qt::EditRole)) {
+        // Handed over: the editor, still open while its row is left, changes nothing more.
+        editorStartText_ = qobject_cast<const QLineEdit*>(editor_.data())->text();
         return true;
+    }
     // Refused: the error was shown; the user mends the text where it stands.
     if (editor_)
         editor_->setFocus();

@@ -27,8 +27,8 @@ QString shownText(QString text)
 GridModel::GridModel(GridViewController* controller, const GridStyles* styles, QObject* parent)
     : QAbstractTableModel(parent), controller_(controller), styles_(styles)
 {
-    connect(controller_, &GridViewController::rowsAboutToChange, this, &GridModel::beginResetModel);
-    connect(controller_, &GridViewController::rowsChanged, this, &GridModel::endResetModel);
+    connect(controller_, &GridViewController::rowsAboutToChange, this, &GridModel::rowsAboutToChange);
+    connect(controller_, &GridViewController::rowsChanged, this, &GridModel::rowsChanged);
     connect(controller_, &GridViewController::columnsAboutToChange, this, &GridModel::beginResetModel);
     connect(controller_, &GridViewController::columnsChanged, this, &GridModel::endResetModel);
     connect(controller_, &GridViewController::dataRowChanged, this, [this](int dataRow) {
@@ -38,6 +38,44 @@ GridModel::GridModel(GridViewController* controller, const GridStyles* styles, Q
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, row, row);
     });
+}
+
+// Rows rearranged keep their indexes, as a sorting proxy's do: each persistent index (the
+// focus, the selection, an open editor) follows its data row, or its group by the group's
+// values, and goes when that row is no longer shown. Replaced rows reset the model.
+void GridModel::rowsAboutToChange(GridViewController::RowChange change)
+{
+    if (change == GridViewController::RowChange::Replaced) {
+        beginResetModel();
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    moving_ = persistentIndexList();
+    movingRows_.clear();
+    movingRows_.reserve(std::size_t(moving_.size()));
+    for (const QModelIndex& index : moving_) {
+        const int dataRow = controller_->row(index.row()).dataRow;
+        movingRows_.push_back({dataRow, dataRow < 0 ? controller_->groupPath(index.row()) : GridViewController::GroupPath()});
+    }
+}
+
+void GridModel::rowsChanged(GridViewController::RowChange change)
+{
+    if (change == GridViewController::RowChange::Replaced) {
+        endResetModel();
+        return;
+    }
+    QModelIndexList moved;
+    moved.reserve(moving_.size());
+    for (qsizetype i = 0; i < moving_.size(); ++i) {
+        const MovingRow& m = movingRows_[std::size_t(i)];
+        const int row = m.dataRow >= 0 ? controller_->displayRowOf(m.dataRow) : controller_->displayRowOfGroup(m.group);
+        moved << (row < 0 ? QModelIndex() : index(row, moving_[i].column()));
+    }
+    changePersistentIndexList(moving_, moved);
+    moving_.clear();
+    movingRows_.clear();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void GridModel::restyle()

@@ -1,9 +1,10 @@
 #pragma once
 #include "grid/GridStyles.h"
+#include "grid/GridViewController.h"
 
 #include <QAbstractTableModel>
 
-class GridViewController;
+#include <vector>
 
 // What the grid's model answers beyond Qt's own roles: the delegate and the header read
 // the display rows and the columns through these, never through the view controller.
@@ -48,10 +49,18 @@ public:
     static constexpr int kShownTextLength = 1000;
 
 private:
+    struct MovingRow {
+        int dataRow = -1;                   // -1: a group row
+        GridViewController::GroupPath group;
+    };
+    void rowsAboutToChange(GridViewController::RowChange change);
+    void rowsChanged(GridViewController::RowChange change);
     void refreshAll();
     QVariant rowStyle(bool group, int displayRow, int role) const;
 
     GridViewController* controller_;
     const GridStyles* styles_;
     bool editingAllowed_ = true;
+    QModelIndexList moving_;  // the persistent indexes while the rows are rearranged
+    std::vector<MovingRow> movingRows_;
 };

@@ -108,14 +108,7 @@ protected:
 
 private:
     using GroupPath = GridViewController::GroupPath;
-    struct SavedFocus {
-        int row = -1;
-        int column = -1;
-        GroupPath group;  // a group row focused, known by its values
-    };
-    void rememberFocus();
-    void restoreFocus();
-    int rowToRefocus() const;
+    void showRows();
     // Leaves the row in editing, then expands, collapses or (nullopt) toggles the group,
     // found again by its values; nothing when it is gone.
     void changeGroup(const GroupPath& group, std::optional<bool> expanded);
@@ -136,10 +129,8 @@ private:
     QPointer<PgQuery> query_;
     std::array<bool, kNavigatorButtonCount> buttonVisible_;
     std::array<bool, kNavigatorButtonCount> buttonEnabled_;
-    SavedFocus saved_;
     GroupPath focusedGroup_;  // the group row that has the focus
     GroupPath pressedGroup_;  // the group row the last mouse press was on
-    bool resetting_ = false;  // between the model's reset signals
     int bookmark_ = -1;
     bool applyingWidths_ = false;
 };

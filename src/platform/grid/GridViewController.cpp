@@ -250,19 +250,19 @@ void GridViewController::expandAll()
 
 // ---- rebuilding ----------------------------------------------------------------------
 
+// Rows came or went: every data row may have another number.
 void GridViewController::dataChanged()
 {
-    impl_->keys.clear();
-    impl_->sortedValid = false;
-    rebuild();
+    rebuild(RowChange::Replaced, true);
 }
 
+// A row posted: the same rows, in another order or other groups maybe.
 void GridViewController::rowValuesChanged(int dataRow)
 {
     if (editingState(query_) && dataRow == query_->editingRow())
         emit dataRowChanged(dataRow);
     else
-        dataChanged();
+        rebuild(RowChange::Rearranged, true);
 }
 
 // Text orders as the user's language does; under the C locale by its case-folded bytes.
@@ -358,10 +358,16 @@ std::vector<GridGroup> GridViewController::groupRows(const std::vector<int>& row
     return groups;
 }
 
-void GridViewController::rebuild()
+// The rows as they were are read until rowsAboutToChange has been answered; the keys
+// extracted from changed values go only then.
+void GridViewController::rebuild(RowChange change, bool valuesChanged)
 {
-    emit rowsAboutToChange();
+    emit rowsAboutToChange(change);
     Impl& d = *impl_;
+    if (valuesChanged) {
+        d.keys.clear();
+        d.sortedValid = false;
+    }
     d.activeGroups.clear();
     const bool active = query_ && query_->active();
     d.recordCount = active ? query_->recordCount() : 0;
@@ -378,7 +384,7 @@ void GridViewController::rebuild()
     if (!active || (!filtering && !sorting && d.activeGroups.empty())) {
         d.activeGroups.clear();
         d.shown = DisplayRows(d.recordCount);
-        emit rowsChanged();
+        emit rowsChanged(change);
         return;
     }
     sortAllRows(sorting);
@@ -396,7 +402,7 @@ void GridViewController::rebuild()
     d.shown = DisplayRows(d.recordCount, std::move(rows), std::move(groups));
     if (inserting >= 0)
         d.shown.insertApart(inserting, inserting + 1);
-    emit rowsChanged();
+    emit rowsChanged(change);
 }
 
 // ---- reading -------------------------------------------------------------------------

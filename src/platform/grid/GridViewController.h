@@ -47,6 +47,10 @@ public:
         bool operator==(const GroupPath&) const = default;
     };
 
+    // How the display rows change: rearranged (filtered, sorted, grouped, a row posted),
+    // each data row keeping its number, or replaced (rows came or went, another dataset).
+    enum class RowChange { Rearranged, Replaced };
+
     struct Row {
         bool isGroup = false;
         int dataRow = -1;     // data rows: the dataset row
@@ -108,8 +112,8 @@ public:
     QVariant value(int dataRow, int column) const;         // the typed value (null: invalid)
 
 signals:
-    void rowsAboutToChange();
-    void rowsChanged();          // the display rows were rebuilt
+    void rowsAboutToChange(GridViewController::RowChange change);
+    void rowsChanged(GridViewController::RowChange change);  // the display rows were rebuilt
     void columnsAboutToChange();
     void columnsChanged();       // added or moved
     void dataRowChanged(int dataRow);  // values of a row in editing changed
@@ -119,7 +123,7 @@ private:
     void resolveFields();
     void dataChanged();
     void rowValuesChanged(int dataRow);
-    void rebuild();
+    void rebuild(RowChange change = RowChange::Rearranged, bool valuesChanged = false);
     GridSortKey sortKey(int column) const;
     void sortAllRows(bool sorting);
     bool filterRows(std::vector<std::uint8_t>& pass, int leftOut = -1) const;
