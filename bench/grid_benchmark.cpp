@@ -376,19 +376,22 @@ void view(int argc, char** argv, int limit)
         table->viewport()->grab();
         report(std::string("keystroke_") + text, secondsSince(start));
     }
-    // The same keystroke with a row focused and a thousand rows selected: the focus and
-    // the selection must come through it.
+    // The same keystroke with a row focused that it keeps, and a thousand rows selected:
+    // the focus and the selection must come through it.
     editor->setText(QString());
-    const int focused = std::max(0, std::min(rows / 2, rows - 1000));
+    const int articol = bench::columnIndex("articol");
+    int focused = std::max(0, std::min(rows / 2, rows - 1000));
+    while (!table->model()->index(focused, articol).data().toString().contains(QLatin1Char('s'), Qt::CaseInsensitive))
+        ++focused;
     table->setCurrentIndex(table->model()->index(focused, 0));
-    table->selectionModel()->select(QItemSelection(table->model()->index(focused, 0), table->model()->index(focused + 999, 0)),
+    table->selectionModel()->select(QItemSelection(table->model()->index(focused, 0), table->model()->index(std::min(focused + 999, rows - 1), 0)),
                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const int focusedDataRow = table->focusedDataRow();
     const auto start = Clock::now();
     editor->setText(QStringLiteral("s"));
     table->viewport()->grab();
     report("keystroke_s_selected", secondsSince(start));
-    if (table->focusedDataRow() != focusedDataRow && table->controller()->displayRowOf(focusedDataRow) >= 0)
+    if (table->focusedDataRow() != focusedDataRow)
         throw Exception(QStringLiteral("the keystroke lost the focused row"));
     report("rows_selected_after", double(table->selectionModel()->selectedRows().size()));
     report("rows", rows);

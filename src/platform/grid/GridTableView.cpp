@@ -204,13 +204,15 @@ int GridTableView::rowsPerPage() const
 // Rearranged rows keep the focus and the selection with their rows (the model moves its
 // persistent indexes). When the focused row is no longer shown, or the rows were replaced,
 // the focus goes to the dataset's row, or the collapsed group that hides it, else to the
-// first row.
+// first row; it is selected when no other selected row is left.
 void GridTableView::showRows()
 {
     applyColumnWidths();
     if (!currentIndex().isValid() && model_->rowCount() > 0 && model_->columnCount() > 0) {
         const int row = query_ && query_->active() ? controller_->shownRowOf(query_->recNo()) : -1;
-        gridSelection()->moveCurrentDirectly(model_->index(std::max(row, 0), 0));
+        selectionModel()->setCurrentIndex(model_->index(std::max(row, 0), 0),
+                                          selectionModel()->hasSelection() ? QItemSelectionModel::NoUpdate
+                                                                           : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     scrollTo(currentIndex());
     emit navigatorStateChanged();
