@@ -384,6 +384,11 @@ void view(int argc, char** argv, int limit)
     while (!table->model()->index(focused, articol).data().toString().contains(QLatin1Char('s'), Qt::CaseInsensitive))
         ++focused;
     table->setCurrentIndex(table->model()->index(focused, 0));
+    const auto focusedOnly = Clock::now();
+    editor->setText(QStringLiteral("s"));
+    table->viewport()->grab();
+    report("keystroke_s_focused", secondsSince(focusedOnly));
+    editor->setText(QString());
     table->selectionModel()->select(QItemSelection(table->model()->index(focused, 0), table->model()->index(std::min(focused + 999, rows - 1), 0)),
                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const int focusedDataRow = table->focusedDataRow();
@@ -544,7 +549,7 @@ void printView()
     const Measurement large = measure({"view", "0"});
     std::printf("\n### The widget: painting and a filter keystroke\n\n");
     std::printf("| | %.0f rows | %.0f rows |\n|---|---|---|\n", small.values.at("rows"), large.values.at("rows"));
-    for (const char* name : {"paint_top", "paint_middle", "paint_end", "keystroke_s", "keystroke_se", "keystroke_s_selected"})
+    for (const char* name : {"paint_top", "paint_middle", "paint_end", "keystroke_s", "keystroke_se", "keystroke_s_focused", "keystroke_s_selected"})
         std::printf("| %s | %.1f ms | %.1f ms |\n", name, 1e3 * small.values.at(name), 1e3 * large.values.at(name));
     std::printf("| rows still selected after it | %.0f | %.0f |\n", small.values.at("rows_selected_after"),
                 large.values.at("rows_selected_after"));

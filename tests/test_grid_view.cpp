@@ -423,17 +423,18 @@ private slots:
         QCOMPARE(view()->currentIndex().column(), int(Price));
     }
 
-    // Sorting and filtering move the rows under the focus and the selection, which stay
-    // with their rows; the dataset's row stays the focused one.
-    void aSortOrFilterKeepsTheFocusAndTheSelection_data()
+    // Sorting and filtering move the rows under the focus, which stays with its row; the
+    // dataset's row stays the focused one. A sort keeps the selection; a filter resets it.
+    void aSortOrFilterKeepsTheFocus_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("focusedRow");
-        QTest::newRow("sort") << "sort" << 3;
-        QTest::newRow("filter") << "filter" << 0;
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("sort") << "sort" << 3 << QStringList({"Lemon", "Melon"});
+        QTest::newRow("filter") << "filter" << 0 << QStringList({"Melon"});
     }
 
-    void aSortOrFilterKeepsTheFocusAndTheSelection()
+    void aSortOrFilterKeepsTheFocus()
     {
         QFETCH(QString, change);
         openGrid(fullOptions());
@@ -454,7 +455,7 @@ private slots:
         for (const QModelIndex& index : view()->selectionModel()->selectedRows(Name))
             selected << index.data().toString();
         selected.sort();
-        QCOMPARE(selected, QStringList({"Lemon", "Melon"}));
+        QTEST(selected, "selected");
         QCOMPARE(query->recNo(), 2);
     }
 

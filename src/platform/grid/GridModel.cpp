@@ -42,10 +42,10 @@ GridModel::GridModel(GridViewController* controller, const GridStyles* styles, Q
 
 // Rows rearranged keep their indexes, as a sorting proxy's do: each persistent index (the
 // focus, the selection, an open editor) follows its data row, or its group by the group's
-// values, and goes when that row is no longer shown. Replaced rows reset the model.
+// values, and goes when that row is no longer shown.
 void GridModel::rowsAboutToChange(GridViewController::RowChange change)
 {
-    if (change == GridViewController::RowChange::Replaced) {
+    if (change == GridViewController::RowChange::Reset) {
         beginResetModel();
         return;
     }
@@ -61,7 +61,7 @@ void GridModel::rowsAboutToChange(GridViewController::RowChange change)
 
 void GridModel::rowsChanged(GridViewController::RowChange change)
 {
-    if (change == GridViewController::RowChange::Replaced) {
+    if (change == GridViewController::RowChange::Reset) {
         endResetModel();
         return;
     }

@@ -43,6 +43,7 @@ GridTableView::GridTableView(QWidget* parent)
     // Qt would drop an open editor in the reset and give the view the focus, which then
     // takes the first row for its current one: the editor goes first.
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        focusedColumn_ = currentIndex().column();
         if (QWidget* editor = delegate_->openEditor())
             QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     });
@@ -202,15 +203,19 @@ int GridTableView::rowsPerPage() const
 // ---- keeping the focus ---------------------------------------------------------------
 
 // Rearranged rows keep the focus and the selection with their rows (the model moves its
-// persistent indexes). When the focused row is no longer shown, or the rows were replaced,
-// the focus goes to the dataset's row, or the collapsed group that hides it, else to the
-// first row; it is selected when no other selected row is left.
+// persistent indexes). When the focused row is no longer shown, or the model was reset,
+// the focus goes to the group row that had it, else to the dataset's row or the collapsed
+// group that hides it, else to the first row, in the column it was in; it is selected
+// when no other selected row is left.
 void GridTableView::showRows()
 {
     applyColumnWidths();
-    if (!currentIndex().isValid() && model_->rowCount() > 0 && model_->columnCount() > 0) {
-        const int row = query_ && query_->active() ? controller_->shownRowOf(query_->recNo()) : -1;
-        selectionModel()->setCurrentIndex(model_->index(std::max(row, 0), 0),
+    const int columns = model_->columnCount();
+    if (!currentIndex().isValid() && model_->rowCount() > 0 && columns > 0) {
+        int row = controller_->displayRowOfGroup(focusedGroup_);
+        if (row < 0 && query_ && query_->active())
+            row = controller_->shownRowOf(query_->recNo());
+        selectionModel()->setCurrentIndex(model_->index(std::max(row, 0), std::clamp(focusedColumn_, 0, columns - 1)),
                                           selectionModel()->hasSelection() ? QItemSelectionModel::NoUpdate
                                                                            : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }

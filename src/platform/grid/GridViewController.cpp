@@ -146,7 +146,7 @@ void GridViewController::setFilterText(int column, const QString& text)
     if (impl_->filterTexts[std::size_t(column)] == text)
         return;
     impl_->filterTexts[std::size_t(column)] = text;
-    rebuild();
+    rebuild(RowChange::Reset);
 }
 
 QString GridViewController::filterText(int column) const
@@ -158,7 +158,7 @@ void GridViewController::setFilterTexts(const QStringList& texts)
 {
     for (int c = 0; c < columnCount(); ++c)
         impl_->filterTexts[std::size_t(c)] = c < texts.size() ? texts[c] : QString();
-    rebuild();
+    rebuild(RowChange::Reset);
 }
 
 void GridViewController::clearFilter()
@@ -191,7 +191,7 @@ void GridViewController::setCaseInsensitive(bool caseInsensitive)
     if (impl_->caseInsensitive == caseInsensitive)
         return;
     impl_->caseInsensitive = caseInsensitive;
-    rebuild();
+    rebuild(RowChange::Reset);
 }
 
 // ---- sort and groups -----------------------------------------------------------------
@@ -253,7 +253,7 @@ void GridViewController::expandAll()
 // Rows came or went: every data row may have another number.
 void GridViewController::dataChanged()
 {
-    rebuild(RowChange::Replaced, true);
+    rebuild(RowChange::Reset, true);
 }
 
 // A row posted: the same rows, in another order or other groups maybe.

@@ -47,9 +47,13 @@ public:
         bool operator==(const GroupPath&) const = default;
     };
 
-    // How the display rows change: rearranged (filtered, sorted, grouped, a row posted),
-    // each data row keeping its number, or replaced (rows came or went, another dataset).
-    enum class RowChange { Rearranged, Replaced };
+    // How the display rows change. Sorting, grouping and a posted row rearrange them: the
+    // model moves its indexes with their rows, so the view keeps its focus and selection.
+    // Rows that come or go reset the model: the dataset's (opened, refreshed, closed, a row
+    // inserted or deleted) and the filter's: measured on a filter keystroke over a million
+    // rows, Qt's layout change cost more than the reset (bench/README.md). After a reset
+    // the view finds its focus again by the dataset's row; the selection is not kept.
+    enum class RowChange { Rearranged, Reset };
 
     struct Row {
         bool isGroup = false;
