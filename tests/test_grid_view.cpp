@@ -459,6 +459,22 @@ private slots:
         QCOMPARE(query->recNo(), 2);
     }
 
+    // Selected group rows come through a sort with their groups.
+    void aSortKeepsSelectedGroupRows()
+    {
+        openGrid(fullOptions());
+        view()->setGroupColumns({Kind});
+        QCOMPARE(names(), QStringList({"kind: tree (3 rows)", "kind: vine (2 rows)"}));
+        view()->setCurrentIndex(view()->model()->index(1, Price));
+        view()->selectionModel()->select(view()->model()->index(0, Name), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view()->toggleSort(Kind, {});
+        view()->toggleSort(Kind, {});
+        QCOMPARE(names(), QStringList({"kind: vine (2 rows)", "kind: tree (3 rows)"}));
+        QCOMPARE(view()->currentIndex().row(), 0);
+        QCOMPARE(view()->currentIndex().column(), int(Price));
+        QCOMPARE(view()->selectionModel()->selectedRows().size(), 2);
+    }
+
     // A click on another row posts the row in editing first. When the post moves the rows,
     // the clicked row takes the focus and the selection wherever it now stands, not the
     // row that came under the mouse.

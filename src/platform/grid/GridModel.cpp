@@ -4,6 +4,9 @@
 #include "db/PgQuery.h"
 #include "grid/GridViewController.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace {
 using Styles = GridTableViewStyleSheet::Styles;
 
@@ -65,11 +68,27 @@ void GridModel::rowsChanged(GridViewController::RowChange change)
         endResetModel();
         return;
     }
+    // Many group rows (a selection) are found in one pass over the group rows, not one each.
+    const auto groups = std::count_if(movingRows_.begin(), movingRows_.end(), [](const MovingRow& m) { return m.dataRow < 0; });
+    const auto key = [](const GridViewController::GroupPath& path) { return char(path.level()) + path.values; };
+    std::unordered_map<std::string, int> groupRows;
+    if (groups > 1) {
+        for (int row = 0; row < rowCount(); ++row) {
+            if (controller_->row(row).isGroup)
+                groupRows.emplace(key(controller_->groupPath(row)), row);
+        }
+    }
+    const auto groupRow = [&](const GridViewController::GroupPath& path) {
+        if (groups <= 1)
+            return controller_->displayRowOfGroup(path);
+        const auto found = groupRows.find(key(path));
+        return found != groupRows.end() && controller_->groupPath(found->second) == path ? found->second : -1;
+    };
     QModelIndexList moved;
     moved.reserve(moving_.size());
     for (qsizetype i = 0; i < moving_.size(); ++i) {
         const MovingRow& m = movingRows_[std::size_t(i)];
-        const int row = m.dataRow >= 0 ? controller_->displayRowOf(m.dataRow) : controller_->displayRowOfGroup(m.group);
+        const int row = m.dataRow >= 0 ? controller_->displayRowOf(m.dataRow) : groupRow(m.group);
         moved << (row < 0 ? QModelIndex() : index(row, moving_[i].column()));
     }
     changePersistentIndexList(moving_, moved);
