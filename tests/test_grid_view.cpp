@@ -459,6 +459,17 @@ private slots:
         QCOMPARE(query->recNo(), 2);
     }
 
+    // A focused row hidden in a collapsed group hands the focus to the group, in its column.
+    void groupingHandsTheFocusToTheGroupThatHidesTheRow()
+    {
+        openGrid(fullOptions());
+        view()->setCurrentIndex(view()->model()->index(2, Price));
+        view()->setGroupColumns({Kind});
+        QCOMPARE(names(), QStringList({"kind: tree (3 rows)", "kind: vine (2 rows)"}));
+        QCOMPARE(view()->currentIndex().row(), 1);
+        QCOMPARE(view()->currentIndex().column(), int(Price));
+    }
+
     // Selected group rows come through a sort with their groups.
     void aSortKeepsSelectedGroupRows()
     {

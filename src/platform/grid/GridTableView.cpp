@@ -47,6 +47,7 @@ GridTableView::GridTableView(QWidget* parent)
         if (QWidget* editor = delegate_->openEditor())
             QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     });
+    connect(model_, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { focusedColumn_ = currentIndex().column(); });
     connect(controller_, &GridViewController::rowsChanged, this, &GridTableView::showRows);
     connect(controller_, &GridViewController::columnsChanged, this, &GridTableView::showRows);
     connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int size) {

@@ -131,7 +131,7 @@ private:
     std::array<bool, kNavigatorButtonCount> buttonEnabled_;
     GroupPath focusedGroup_;  // the group row that has the focus
     GroupPath pressedGroup_;  // the group row the last mouse press was on
-    int focusedColumn_ = 0;   // the focus's column as the model was reset
+    int focusedColumn_ = 0;   // the focus's column before the rows changed
     int bookmark_ = -1;
     bool applyingWidths_ = false;
 };
