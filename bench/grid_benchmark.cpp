@@ -15,6 +15,7 @@
 #include "grid/GridTextKeys.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 
 #include <libpq-fe.h>
@@ -396,6 +397,29 @@ void view(int argc, char** argv, int limit)
         table->viewport()->grab();
         report(std::string("keystroke_") + text, secondsSince(start));
     }
+    // The same keystroke with a row focused that it keeps, and a thousand rows selected:
+    // the focus and the selection must come through it.
+    editor->setText(QString());
+    const int articol = bench::columnIndex("articol");
+    int focused = std::max(0, std::min(rows / 2, rows - 1000));
+    while (!table->model()->index(focused, articol).data().toString().contains(QLatin1Char('s'), Qt::CaseInsensitive))
+        ++focused;
+    table->setCurrentIndex(table->model()->index(focused, 0));
+    const auto focusedOnly = Clock::now();
+    editor->setText(QStringLiteral("s"));
+    table->viewport()->grab();
+    report("keystroke_s_focused", secondsSince(focusedOnly));
+    editor->setText(QString());
+    table->selectionModel()->select(QItemSelection(table->model()->index(focused, 0), table->model()->index(std::min(focused + 999, rows - 1), 0)),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int focusedDataRow = table->focusedDataRow();
+    const auto start = Clock::now();
+    editor->setText(QStringLiteral("s"));
+    table->viewport()->grab();
+    report("keystroke_s_selected", secondsSince(start));
+    if (table->focusedDataRow() != focusedDataRow)
+        throw Exception(QStringLiteral("the keystroke lost the focused row"));
+    report("rows_selected_after", double(table->selectionModel()->selectedRows().size()));
     report("rows", rows);
 }
 
@@ -548,8 +572,10 @@ void printView()
     const Measurement large = measure({"view", "0"});
     std::printf("\n### The widget: painting and a filter keystroke\n\n");
     std::printf("| | %.0f rows | %.0f rows |\n|---|---|---|\n", small.values.at("rows"), large.values.at("rows"));
-    for (const char* name : {"paint_top", "paint_middle", "paint_end", "keystroke_s", "keystroke_se"})
+    for (const char* name : {"paint_top", "paint_middle", "paint_end", "keystroke_s", "keystroke_se", "keystroke_s_focused", "keystroke_s_selected"})
         std::printf("| %s | %.1f ms | %.1f ms |\n", name, 1e3 * small.values.at(name), 1e3 * large.values.at(name));
+    std::printf("| rows still selected after it | %.0f | %.0f |\n", small.values.at("rows_selected_after"),
+                large.values.at("rows_selected_after"));
 }
 
 }  // namespace

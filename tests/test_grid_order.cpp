@@ -3,6 +3,7 @@
 #include "support/Connections.h"
 #include "support/Sandbox.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -118,22 +119,33 @@ private slots:
         QCOMPARE(shown(), QStringList({"0", "1", "2", "3", "4", "5", "6", "7"}));
     }
 
-    // Thousands of rows take the radix path; the server's order by is the reference.
+    // Thousands of rows take the radix path; the server's order by is the reference:
+    // under the C locale, text by its case-folded bytes; under Romanian, Romanian words in
+    // upper, lower and mixed case by the server's ICU collation that ignores case.
     void manyRowsSortLikeTheServer_data()
     {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("type");
         QTest::addColumn<int>("order");
         QTest::addColumn<QString>("orderBy");
-        QTest::newRow("floats") << "qty" << int(Qt::AscendingOrder) << "qty is not null, qty <> 'NaN', qty, id";
-        QTest::newRow("floats descending") << "qty" << int(Qt::DescendingOrder) << "qty is null, qty = 'NaN', qty desc, id";
-        QTest::newRow("texts sharing long prefixes") << "name" << int(Qt::AscendingOrder) << "name is not null, lower(name) collate \"C\", id";
-        QTest::newRow("texts descending") << "name" << int(Qt::DescendingOrder) << "name is null, lower(name) collate \"C\" desc, id";
-        QTest::newRow("dates") << "day" << int(Qt::AscendingOrder) << "day is not null, day, id";
+        const int text = int(DataType::WideMemo);
+        QTest::newRow("floats") << "C" << "many" << "qty" << int(DataType::Float) << int(Qt::AscendingOrder) << "qty is not null, qty <> 'NaN', qty, id";
+        QTest::newRow("floats descending") << "C" << "many" << "qty" << int(DataType::Float) << int(Qt::DescendingOrder) << "qty is null, qty = 'NaN', qty desc, id";
+        QTest::newRow("texts sharing long prefixes") << "C" << "many" << "name" << text << int(Qt::AscendingOrder) << "name is not null, lower(name) collate \"C\", id";
+        QTest::newRow("texts descending") << "C" << "many" << "name" << text << int(Qt::DescendingOrder) << "name is null, lower(name) collate \"C\" desc, id";
+        QTest::newRow("dates") << "C" << "many" << "day" << int(DataType::Date) << int(Qt::AscendingOrder) << "day is not null, day, id";
+        QTest::newRow("Romanian words") << "ro_RO" << "many_words" << "word" << text << int(Qt::AscendingOrder) << "word is not null, word collate ro_no_case, id";
+        QTest::newRow("Romanian words descending") << "ro_RO" << "many_words" << "word" << text << int(Qt::DescendingOrder) << "word is null, word collate ro_no_case desc, id";
     }
 
     void manyRowsSortLikeTheServer()
     {
+        QFETCH(QString, locale);
+        QFETCH(QString, table);
         QFETCH(QString, field);
+        QFETCH(int, type);
         QFETCH(int, order);
         QFETCH(QString, orderBy);
         sandbox::execute(db, "create table if not exists many as select g as id,"
@@ -143,24 +155,29 @@ private slots:
                              "   else ((g * 7919) % 2001 - 1000) / 7.0 end as qty,"
                              " case when g % 71 = 0 then null else date '2000-01-01' + (g * 13) % 400 end as day"
                              " from generate_series(0, 9999) g");
+        sandbox::execute(db, "create collation if not exists ro_no_case (provider = icu, locale = 'ro-u-ks-level2', deterministic = false)");
+        sandbox::execute(db, "create table if not exists many_words as select g as id,"
+                             " case when g % 97 = 0 then null else (array['Țară ', 'ȚARĂ ', 'țară ', 'Sare ', 'șa ', 'Îmi ', 'ac ', 'Ăla '])[1 + g % 8]"
+                             "   || lpad(((g / 8 * 31) % 500)::text, 4, '0') || (array['', ' ă', ' Â', ' a'])[1 + g / 8 % 4] end as word"
+                             " from generate_series(0, 9999) g");
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
         PgQuery many("dsMany");
         many.setConnection(connection.get());
-        many.setSQL({"select id, name, qty, day from many order by id"});
+        many.setSQL({"select id, " + field + " from " + table + " order by id"});
         many.addField({"id", DataType::Integer});
-        many.addField({"name", DataType::WideMemo});
-        many.addField({"qty", DataType::Float});
-        many.addField({"day", DataType::Date});
+        many.addField({field, DataType(type)});
         GridViewController view;
         view.setDataSet(&many);
-        for (const char* f : {"id", "name", "qty", "day"})
-            view.addColumn({QStringLiteral("view") + f, f, QString(), 0});
+        view.addColumn({"viewid", "id", QString(), 0});
+        view.addColumn({"view" + field, field, QString(), 0});
         many.open();
-        view.setSort(many.fieldByName(field).index(), Qt::SortOrder(order));
+        view.setSort(1, Qt::SortOrder(order));
         QStringList ids;
         for (int r = 0; r < view.rowCount(); ++r)
             ids << view.displayText(view.row(r).dataRow, 0);
         QStringList expected;
-        for (const QStringList& row : sandbox::query(db, "select id from many order by " + orderBy))
+        for (const QStringList& row : sandbox::query(db, "select id from " + table + " order by " + orderBy))
             expected << row.first();
         QCOMPARE(ids, expected);
     }
@@ -236,47 +253,6 @@ private slots:
         sandbox::execute(db, "create table if not exists accents as select * from unnest(array['Cafe', 'Café', 'CAFE',"
                              " 'cafe' || U&'\\0301', 'Șa', 'Şa', 'Ţară', 'Țară', 'ậ', 'a' || U&'\\0302\\0323']) with ordinality as w(word, id)");
         QTEST(wordRows("accents", locale, [](GridViewController& view) { view.setGroupColumns({0}); }), "groups");
-    }
-
-    // Thousands of Romanian words in upper, lower and mixed case take the radix path;
-    // the server's ICU collation that ignores case is the reference.
-    void manyRowsSortLikeTheServerInRomanian_data()
-    {
-        QTest::addColumn<int>("order");
-        QTest::newRow("ascending") << int(Qt::AscendingOrder);
-        QTest::newRow("descending") << int(Qt::DescendingOrder);
-    }
-
-    void manyRowsSortLikeTheServerInRomanian()
-    {
-        QFETCH(int, order);
-        sandbox::execute(db, "create collation if not exists ro_no_case (provider = icu, locale = 'ro-u-ks-level2', deterministic = false)");
-        sandbox::execute(db, "create table if not exists many_words as select g as id,"
-                             " case when g % 97 = 0 then null else (array['Țară ', 'ȚARĂ ', 'țară ', 'Sare ', 'șa ', 'Îmi ', 'ac ', 'Ăla '])[1 + g % 8]"
-                             "   || lpad(((g / 8 * 31) % 500)::text, 4, '0') || (array['', ' ă', ' Â', ' a'])[1 + g / 8 % 4] end as word"
-                             " from generate_series(0, 9999) g");
-        QLocale::setDefault(QLocale("ro_RO"));
-        PgQuery many("dsManyWords");
-        many.setConnection(connection.get());
-        many.setSQL({"select id, word from many_words order by id"});
-        many.addField({"id", DataType::Integer});
-        many.addField({"word", DataType::WideMemo});
-        GridViewController view;
-        view.setDataSet(&many);
-        for (const char* f : {"id", "word"})
-            view.addColumn({QStringLiteral("view") + f, f, QString(), 0});
-        many.open();
-        view.setSort(1, Qt::SortOrder(order));
-        QLocale::setDefault(QLocale::c());
-        QStringList ids;
-        for (int r = 0; r < view.rowCount(); ++r)
-            ids << view.displayText(view.row(r).dataRow, 0);
-        const QString direction = order == Qt::AscendingOrder ? "word is not null, word collate ro_no_case, id"
-                                                              : "word is null, word collate ro_no_case desc, id";
-        QStringList expected;
-        for (const QStringList& row : sandbox::query(db, "select id from many_words order by " + direction))
-            expected << row.first();
-        QCOMPARE(ids, expected);
     }
 
     void groupsStartCollapsedAndExpandOneByOne()

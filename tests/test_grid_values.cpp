@@ -529,8 +529,7 @@ private slots:
     void aLongTextIsShownAndEditedWhole()
     {
         QCOMPARE(controller()->displayText(8, Memo), longText());
-        const QString painted = cell(9, Memo).data(Qt::DisplayRole).toString();
-        QVERIFY(longText().startsWith(painted));
+        QCOMPARE(cell(9, Memo).data(Qt::DisplayRole).toString(), longText().left(GridModel::kShownTextLength));
         grid->grab();  // painting the long text must not crash
 
         GridTableView* view = grid->view();

@@ -80,6 +80,21 @@ class GridViewTest : public QObject {
                                 view()->rowViewportPosition(row) + view()->rowHeight(row) / 2);
     }
 
+    // Whether a pixel of `color` lies within a cell, as the viewport shows it.
+    bool cellShows(int row, int column, const QColor& color)
+    {
+        const QImage image = view()->viewport()->grab().toImage();
+        const QRect cell(view()->columnViewportPosition(column), view()->rowViewportPosition(row), view()->columnWidth(column),
+                         view()->rowHeight(row));
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if (image.pixelColor(x, y) == color)
+                    return true;
+            }
+        }
+        return false;
+    }
+
     void openGrid(const GridViewOptions& options)
     {
         query = std::make_unique<PgQuery>("dsFruits");
@@ -173,6 +188,35 @@ private slots:
         view()->setGroupColumns({Kind});
         QCOMPARE(pixel(1, Price), QColor(241, 239, 226));
         QCOMPARE(model->index(1, Name).data(Qt::BackgroundRole).value<QColor>(), QColor(241, 239, 226));
+    }
+
+    // A style changed and applied again shows on screen, its background and its text, on
+    // a data row and on a group row.
+    void aChangedStyleShowsOnScreen_data()
+    {
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<int>("row");
+        QTest::newRow("odd data row") << false << 3;
+        QTest::newRow("group row") << true << 1;
+    }
+
+    void aChangedStyleShowsOnScreen()
+    {
+        QFETCH(bool, grouped);
+        QFETCH(int, row);
+        openGrid(fullOptions());
+        if (grouped)
+            view()->setGroupColumns({Kind});
+        GridStyle& style = grouped ? sheet.styles.Group : sheet.styles.ContentOdd;
+        const GridStyle kept = style;
+        const auto restore = qScopeGuard([&] { style = kept; });
+        const QColor background(10, 200, 30), text(200, 20, 90);
+        QVERIFY(!cellShows(row, Name, text));
+        style.color = background;
+        style.textColor = text;
+        view()->setGridStyleSheet(&sheet);
+        QCOMPARE(pixel(row, Kind), background);
+        QVERIFY(cellShows(row, Name, text));
     }
 
     void aHeaderClickSortsAndAgainReverses()
@@ -377,6 +421,93 @@ private slots:
         QVERIFY(names().indexOf("fresh: False (1 row)") != 4);
         QCOMPARE(view()->currentIndex().siblingAtColumn(Name).data().toString(), "fresh: False (1 row)");
         QCOMPARE(view()->currentIndex().column(), int(Price));
+    }
+
+    // Sorting and filtering move the rows under the focus, which stays with its row; the
+    // dataset's row stays the focused one. A sort keeps the selection; a filter resets it.
+    void aSortOrFilterKeepsTheFocus_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("focusedRow");
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("sort") << "sort" << 3 << QStringList({"Lemon", "Melon"});
+        QTest::newRow("filter") << "filter" << 0 << QStringList({"Melon"});
+    }
+
+    void aSortOrFilterKeepsTheFocus()
+    {
+        QFETCH(QString, change);
+        openGrid(fullOptions());
+        view()->setCurrentIndex(view()->model()->index(2, Price));
+        view()->selectionModel()->select(view()->model()->index(4, Name), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(query->recNo(), 2);
+        if (change == "sort") {
+            QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, onHeader(Name));
+            QCOMPARE(names(), QStringList({"apple", "grape", "Lemon", "Melon", "Pear"}));
+        } else {
+            QTest::keyClicks(header()->filterEditor(Name), "on");
+            QCOMPARE(names(), QStringList({"Melon", "Lemon"}));
+        }
+        QTEST(view()->currentIndex().row(), "focusedRow");
+        QCOMPARE(view()->currentIndex().column(), int(Price));
+        QCOMPARE(view()->currentIndex().siblingAtColumn(Name).data().toString(), "Melon");
+        QStringList selected;
+        for (const QModelIndex& index : view()->selectionModel()->selectedRows(Name))
+            selected << index.data().toString();
+        selected.sort();
+        QTEST(selected, "selected");
+        QCOMPARE(query->recNo(), 2);
+    }
+
+    // A focused row hidden in a collapsed group hands the focus to the group, in its column.
+    void groupingHandsTheFocusToTheGroupThatHidesTheRow()
+    {
+        openGrid(fullOptions());
+        view()->setCurrentIndex(view()->model()->index(2, Price));
+        view()->setGroupColumns({Kind});
+        QCOMPARE(names(), QStringList({"kind: tree (3 rows)", "kind: vine (2 rows)"}));
+        QCOMPARE(view()->currentIndex().row(), 1);
+        QCOMPARE(view()->currentIndex().column(), int(Price));
+    }
+
+    // Selected group rows come through a sort with their groups.
+    void aSortKeepsSelectedGroupRows()
+    {
+        openGrid(fullOptions());
+        view()->setGroupColumns({Kind});
+        QCOMPARE(names(), QStringList({"kind: tree (3 rows)", "kind: vine (2 rows)"}));
+        view()->setCurrentIndex(view()->model()->index(1, Price));
+        view()->selectionModel()->select(view()->model()->index(0, Name), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view()->toggleSort(Kind, {});
+        view()->toggleSort(Kind, {});
+        QCOMPARE(names(), QStringList({"kind: vine (2 rows)", "kind: tree (3 rows)"}));
+        QCOMPARE(view()->currentIndex().row(), 0);
+        QCOMPARE(view()->currentIndex().column(), int(Price));
+        QCOMPARE(view()->selectionModel()->selectedRows().size(), 2);
+    }
+
+    // A click on another row posts the row in editing first. When the post moves the rows,
+    // the clicked row takes the focus and the selection wherever it now stands, not the
+    // row that came under the mouse.
+    void aClickAfterAPostThatMovesTheRowsSelectsTheClickedRow()
+    {
+        openGrid(fullOptions());
+        const auto restore = qScopeGuard([&] { sandbox::execute(db, "update fruits set price = 4.5 where name = 'Pear'"); });
+        view()->toggleSort(Price, {});
+        QCOMPARE(names(), QStringList({"apple", "Pear", "Lemon", "Melon", "grape"}));
+        view()->setCurrentIndex(view()->model()->index(1, Price));
+        QTest::keyClick(view(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(view()->gridDelegate()->openEditor());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "10");
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(view()->model()->index(3, Name)).center());
+        QCOMPARE(query->state(), PgQuery::State::Browse);
+        QCOMPARE(names(), QStringList({"apple", "Lemon", "Melon", "Pear", "grape"}));
+        QCOMPARE(view()->currentIndex().siblingAtColumn(Name).data().toString(), "Melon");
+        const QModelIndexList selected = view()->selectionModel()->selectedRows(Name);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data().toString(), "Melon");
     }
 
     void theNavigatorMovesAndCounts()

@@ -47,24 +47,26 @@ void GridDelegate::paintGridLines(QPainter* painter, const QRect& rect, bool rig
         painter->drawLine(rect.topRight(), rect.bottomRight());
 }
 
-void GridDelegate::paintDataCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+// A selected row takes the selection's colours, the inactive ones while the focus is
+// elsewhere; a group row keeps its own then.
+GridDelegate::CellColors GridDelegate::cellColors(const QStyleOptionViewItem& option, const QModelIndex& index, bool group) const
 {
     const GridStyles& styles = view_->styles();
     const QPalette& palette = view_->palette();
     const bool selected = option.state & QStyle::State_Selected;
-    QColor background, text;
-    if (selected && view_->focusIsWithin()) {
-        background = styles.color(&Styles::Selection, palette.color(QPalette::Active, QPalette::Highlight));
-        text = styles.textColor(&Styles::Selection, palette.color(QPalette::Active, QPalette::HighlightedText));
-    } else if (selected) {
-        background = styles.color(&Styles::Inactive, palette.color(QPalette::Inactive, QPalette::Highlight));
-        text = styles.textColor(&Styles::Inactive, palette.color(QPalette::Text));
-    } else {
-        const QVariant b = index.data(Qt::BackgroundRole);
-        const QVariant f = index.data(Qt::ForegroundRole);
-        background = b.isValid() ? b.value<QColor>() : palette.color(QPalette::Base);
-        text = f.isValid() ? f.value<QColor>() : palette.color(QPalette::Text);
-    }
+    if (selected && view_->focusIsWithin())
+        return {styles.color(&Styles::Selection, palette.color(QPalette::Active, QPalette::Highlight)),
+                styles.textColor(&Styles::Selection, palette.color(QPalette::Active, QPalette::HighlightedText))};
+    if (selected && !group)
+        return {styles.color(&Styles::Inactive, palette.color(QPalette::Inactive, QPalette::Highlight)),
+                styles.textColor(&Styles::Inactive, palette.color(QPalette::Text))};
+    return {index.data(Qt::BackgroundRole).value<QColor>(), index.data(Qt::ForegroundRole).value<QColor>()};
+}
+
+void GridDelegate::paintDataCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto [background, text] = cellColors(option, index, false);
+    const QPalette& palette = view_->palette();
     painter->save();
     painter->fillRect(option.rect, background);
 
@@ -80,8 +82,7 @@ void GridDelegate::paintDataCell(QPainter* painter, const QStyleOptionViewItem& 
                   | (state == Qt::Checked ? QStyle::State_On : state == Qt::Unchecked ? QStyle::State_Off : QStyle::State_NoChange);
         view_->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, view_);
     } else {
-        const QVariant font = index.data(Qt::FontRole);
-        painter->setFont(font.isValid() ? font.value<QFont>() : view_->font());
+        painter->setFont(index.data(Qt::FontRole).value<QFont>());
         painter->setPen(text);
         const QRect area = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
         const QString shown = painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width());
@@ -106,13 +107,7 @@ QRect GridDelegate::expandButtonRect(int displayRow) const
 
 void GridDelegate::paintGroupCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const GridStyles& styles = view_->styles();
-    const QPalette& palette = view_->palette();
-    const bool selected = (option.state & QStyle::State_Selected) && view_->focusIsWithin();
-    const QColor background = selected ? styles.color(&Styles::Selection, palette.color(QPalette::Highlight))
-                                       : styles.color(&Styles::Group, palette.color(QPalette::Window));
-    const QColor text = selected ? styles.textColor(&Styles::Selection, palette.color(QPalette::HighlightedText))
-                                 : styles.textColor(&Styles::Group, styles.textColor(&Styles::Content, palette.color(QPalette::Text)));
+    const auto [background, text] = cellColors(option, index, true);
 
     // Each cell paints its slice of one picture that spans the row.
     painter->save();
@@ -133,7 +128,7 @@ void GridDelegate::paintGroupCell(QPainter* painter, const QStyleOptionViewItem&
     const int rowRight = view_->columnViewportPosition(last) + view_->columnWidth(last);
     const QRect area(button.right() + 1 + kTextMargin, option.rect.top(), rowRight - button.right() - 1 - 2 * kTextMargin,
                      option.rect.height());
-    painter->setFont(styles.contentFont(view_->font()));
+    painter->setFont(index.data(Qt::FontRole).value<QFont>());
     const QString shown = painter->fontMetrics().elidedText(index.data(GridRole::GroupText).toString(), Qt::ElideRight, area.width());
     painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
     if (option.state & QStyle::State_HasFocus) {

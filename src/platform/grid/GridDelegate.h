@@ -5,11 +5,12 @@
 
 class GridTableView;
 
-// Paints the cells of a table view with its style sheet, group rows across the whole row
-// (each cell paints its own part, so no spans are needed), and edits cells in place with
-// a line editor that takes text of any length; Booleans are check boxes. What a row is
-// (its kind, level, expanded state, group text) and a column's storage come from the
-// model's GridRole roles; the view gives only styles, palette, focus and geometry.
+// Paints the cells of a table view, group rows across the whole row (each cell paints its
+// own part, so no spans are needed), and edits cells in place with a line editor that
+// takes text of any length; Booleans are check boxes. A cell's colours and font are the
+// model's background, foreground and font roles, and what a row is (its kind, level,
+// expanded state, group text) and a column's storage its GridRole roles. The view gives
+// the selection's colours, the focus, the options and the geometry.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -40,6 +41,11 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    struct CellColors {
+        QColor background;
+        QColor text;
+    };
+    CellColors cellColors(const QStyleOptionViewItem& option, const QModelIndex& index, bool group) const;
     void paintGroupCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintDataCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintGridLines(QPainter* painter, const QRect& rect, bool rightEdge) const;

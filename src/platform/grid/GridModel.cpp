@@ -4,6 +4,9 @@
 #include "db/PgQuery.h"
 #include "grid/GridViewController.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace {
 using Styles = GridTableViewStyleSheet::Styles;
 
@@ -24,10 +27,11 @@ QString shownText(QString text)
 }
 }  // namespace
 
-GridModel::GridModel(GridViewController* controller, QObject* parent) : QAbstractTableModel(parent), controller_(controller)
+GridModel::GridModel(GridViewController* controller, const GridStyles* styles, QObject* parent)
+    : QAbstractTableModel(parent), controller_(controller), styles_(styles)
 {
-    connect(controller_, &GridViewController::rowsAboutToChange, this, &GridModel::beginResetModel);
-    connect(controller_, &GridViewController::rowsChanged, this, &GridModel::endResetModel);
+    connect(controller_, &GridViewController::rowsAboutToChange, this, &GridModel::rowsAboutToChange);
+    connect(controller_, &GridViewController::rowsChanged, this, &GridModel::rowsChanged);
     connect(controller_, &GridViewController::columnsAboutToChange, this, &GridModel::beginResetModel);
     connect(controller_, &GridViewController::columnsChanged, this, &GridModel::endResetModel);
     connect(controller_, &GridViewController::dataRowChanged, this, [this](int dataRow) {
@@ -39,9 +43,62 @@ GridModel::GridModel(GridViewController* controller, QObject* parent) : QAbstrac
     });
 }
 
-void GridModel::setStyles(const GridStyles* styles)
+// Rows rearranged keep their indexes, as a sorting proxy's do: each persistent index (the
+// focus, the selection, an open editor) follows its data row, or its group by the group's
+// values, and goes when that row is no longer shown.
+void GridModel::rowsAboutToChange(GridViewController::RowChange change)
 {
-    styles_ = styles;
+    if (change == GridViewController::RowChange::Reset) {
+        beginResetModel();
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    moving_ = persistentIndexList();
+    movingRows_.clear();
+    movingRows_.reserve(std::size_t(moving_.size()));
+    for (const QModelIndex& index : moving_) {
+        const int dataRow = controller_->row(index.row()).dataRow;
+        movingRows_.push_back({dataRow, dataRow < 0 ? controller_->groupPath(index.row()) : GridViewController::GroupPath()});
+    }
+}
+
+void GridModel::rowsChanged(GridViewController::RowChange change)
+{
+    if (change == GridViewController::RowChange::Reset) {
+        endResetModel();
+        return;
+    }
+    // Many group rows (a selection) are found in one pass over the group rows, not one each.
+    const auto groups = std::count_if(movingRows_.begin(), movingRows_.end(), [](const MovingRow& m) { return m.dataRow < 0; });
+    const auto key = [](const GridViewController::GroupPath& path) { return char(path.level()) + path.values; };
+    std::unordered_map<std::string, int> groupRows;
+    if (groups > 1) {
+        for (int row = 0; row < rowCount(); ++row) {
+            if (controller_->row(row).isGroup)
+                groupRows.emplace(key(controller_->groupPath(row)), row);
+        }
+    }
+    const auto groupRow = [&](const GridViewController::GroupPath& path) {
+        if (groups <= 1)
+            return controller_->displayRowOfGroup(path);
+        const auto found = groupRows.find(key(path));
+        return found != groupRows.end() && controller_->groupPath(found->second) == path ? found->second : -1;
+    };
+    QModelIndexList moved;
+    moved.reserve(moving_.size());
+    for (qsizetype i = 0; i < moving_.size(); ++i) {
+        const MovingRow& m = movingRows_[std::size_t(i)];
+        const int row = m.dataRow >= 0 ? controller_->displayRowOf(m.dataRow) : groupRow(m.group);
+        moved << (row < 0 ? QModelIndex() : index(row, moving_[i].column()));
+    }
+    changePersistentIndexList(moving_, moved);
+    moving_.clear();
+    movingRows_.clear();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void GridModel::restyle()
+{
     refreshAll();
 }
 
@@ -100,22 +157,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case GridRole::GroupText: return row.isGroup ? QVariant(controller_->groupRowText(index.row())) : QVariant();
     default: break;
     }
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole)
+        return rowStyle(row.isGroup, index.row(), role);
+    if (row.isGroup)
+        return role == Qt::DisplayRole && index.column() == 0 ? controller_->groupRowText(index.row()) : QVariant();
+
     const StorageClass storage = controller_->columnStorage(index.column());
-    const GridStyle none;
-    const auto style = [&](GridStyle Styles::*element) -> const GridStyle& {
-        return styles_ ? styles_->style(element) : none;
-    };
-
-    if (row.isGroup) {
-        switch (role) {
-        case Qt::DisplayRole: return index.column() == 0 ? controller_->groupRowText(index.row()) : QVariant();
-        case Qt::BackgroundRole: return optionalValue(style(&Styles::Group).color);
-        case Qt::ForegroundRole: return optionalValue(style(&Styles::Group).textColor);
-        case Qt::FontRole: return style(&Styles::Content).font ? QVariant(*style(&Styles::Content).font) : QVariant();
-        default: return QVariant();
-        }
-    }
-
     switch (role) {
     case Qt::DisplayRole:
         if (storage == StorageClass::Boolean)
@@ -137,18 +184,27 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (storage == StorageClass::Boolean)
             return QVariant(Qt::AlignCenter);
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    case Qt::BackgroundRole: {
-        const GridStyle& parity = style(index.row() % 2 == 0 ? &Styles::ContentEven : &Styles::ContentOdd);
-        return optionalValue(parity.color ? parity.color : style(&Styles::Content).color);
-    }
-    case Qt::ForegroundRole: {
-        const GridStyle& parity = style(index.row() % 2 == 0 ? &Styles::ContentEven : &Styles::ContentOdd);
-        return optionalValue(parity.textColor ? parity.textColor : style(&Styles::Content).textColor);
-    }
-    case Qt::FontRole:
-        return style(&Styles::Content).font ? QVariant(*style(&Styles::Content).font) : QVariant();
     default:
         return QVariant();
+    }
+}
+
+// A row's colours and font: the sheet's where it sets them, the widget's own otherwise. Data
+// rows take Content with ContentEven or ContentOdd over it; group rows take Group, and
+// Content's text colour where Group sets none.
+QVariant GridModel::rowStyle(bool group, int displayRow, int role) const
+{
+    const GridStyles& styles = *styles_;
+    const QPalette& palette = styles.palette();
+    const GridStyles::Element parity = displayRow % 2 == 0 ? &Styles::ContentEven : &Styles::ContentOdd;
+    switch (role) {
+    case Qt::BackgroundRole:
+        return group ? styles.color(&Styles::Group, palette.color(QPalette::Window))
+                     : styles.color(parity, styles.color(&Styles::Content, palette.color(QPalette::Base)));
+    case Qt::ForegroundRole:
+        return styles.textColor(group ? &Styles::Group : parity, styles.textColor(&Styles::Content, palette.color(QPalette::Text)));
+    case Qt::FontRole: return styles.contentFont(QFont());
+    default: return QVariant();
     }
 }
 
@@ -156,8 +212,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QVariant();
-    const GridStyle none;
-    const GridStyle& header = styles_ ? styles_->style(&Styles::Header) : none;
+    const GridStyle& header = styles_->style(&Styles::Header);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: return controller_->headerText(section);

@@ -1,9 +1,10 @@
 #pragma once
 #include "grid/GridStyles.h"
+#include "grid/GridViewController.h"
 
 #include <QAbstractTableModel>
 
-class GridViewController;
+#include <vector>
 
 // What the grid's model answers beyond Qt's own roles: the delegate and the header read
 // the display rows and the columns through these, never through the view controller.
@@ -26,12 +27,13 @@ enum class GridRowKind { Data, Group };
 // controller's row list, so nothing here grows with the row count and painting a cell
 // costs no copy. Editing goes to the dataset's fields. Besides Qt's roles it answers the
 // GridRole ones, the only way the grid's delegate and header learn about rows and columns.
+// It alone turns the style sheet into the colour and font roles that the delegate paints.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    GridModel(GridViewController* controller, QObject* parent = nullptr);
+    GridModel(GridViewController* controller, const GridStyles* styles, QObject* parent = nullptr);
 
-    void setStyles(const GridStyles* styles);
+    void restyle();  // the styles changed
     void setEditingAllowed(bool allowed);
     bool columnEditable(int column) const;
 
@@ -47,9 +49,18 @@ public:
     static constexpr int kShownTextLength = 1000;
 
 private:
+    struct MovingRow {
+        int dataRow = -1;                   // -1: a group row
+        GridViewController::GroupPath group;
+    };
+    void rowsAboutToChange(GridViewController::RowChange change);
+    void rowsChanged(GridViewController::RowChange change);
     void refreshAll();
+    QVariant rowStyle(bool group, int displayRow, int role) const;
 
     GridViewController* controller_;
-    const GridStyles* styles_ = nullptr;
+    const GridStyles* styles_;
     bool editingAllowed_ = true;
+    QModelIndexList moving_;  // the persistent indexes while the rows are rearranged
+    std::vector<MovingRow> movingRows_;
 };

@@ -2,6 +2,8 @@
 
 #include "grid/GridTableView.h"
 
+#include <algorithm>
+
 GridSelectionModel::GridSelectionModel(QAbstractItemModel* model, GridTableView* view)
     : QItemSelectionModel(model, view), view_(view)
 {
@@ -9,29 +11,28 @@ GridSelectionModel::GridSelectionModel(QAbstractItemModel* model, GridTableView*
 
 void GridSelectionModel::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
 {
-    refused_ = false;
-    relocated_ = false;
     QModelIndex target = index;
     if (index.isValid() && currentIndex().isValid() && index.row() != currentIndex().row()) {
         target = view_->indexAfterLeavingRow(index);
-        if (!target.isValid()) {
-            refused_ = true;
+        if (!target.isValid())
             return;
-        }
     }
-    const bool moved = target != index;
-    QItemSelectionModel::setCurrentIndex(target, moved ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows : command);
-    relocated_ = moved;
+    QItemSelectionModel::setCurrentIndex(target, target != index ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows : command);
 }
 
+// A click or a key first moves the focus, then selects what lies under the mouse or
+// between the anchor and the focus. When the row could not be left, or its post moved the
+// rows, that selection leaves out the focused row: the focused row is selected instead.
 void GridSelectionModel::select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command)
 {
-    if (refused_)
-        return;
-    if (relocated_) {
-        relocated_ = false;
-        QItemSelectionModel::select(QItemSelection(currentIndex(), currentIndex()),
-                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QModelIndex current = currentIndex();
+    const bool replaces = command & (QItemSelectionModel::Clear | QItemSelectionModel::Current);
+    const auto coversCurrent = [&] {
+        return std::any_of(selection.begin(), selection.end(),
+                           [&](const QItemSelectionRange& range) { return range.top() <= current.row() && current.row() <= range.bottom(); });
+    };
+    if (replaces && current.isValid() && !selection.isEmpty() && !coversCurrent()) {
+        QItemSelectionModel::select(QItemSelection(current, current), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         return;
     }
     QItemSelectionModel::select(selection, command);
@@ -39,7 +40,5 @@ void GridSelectionModel::select(const QItemSelection& selection, QItemSelectionM
 
 void GridSelectionModel::moveCurrentDirectly(const QModelIndex& index)
 {
-    refused_ = false;
-    relocated_ = false;
     QItemSelectionModel::setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -5,7 +5,7 @@ class GridTableView;
 
 // Focus moves between rows only once the row being left is posted: when the view refuses
 // (the post failed and its error was shown), the focus and the selection stay where they
-// are. Posting may rebuild the rows, so the new focus is found again by its data row.
+// are. Posting may move the rows, so the new focus is found again by its data row.
 class GridSelectionModel : public QItemSelectionModel {
     Q_OBJECT
 public:
@@ -20,6 +20,4 @@ public:
 
 private:
     GridTableView* view_;
-    bool refused_ = false;   // the last move was refused: ignore the selection that follows it
-    bool relocated_ = false; // the rows were rebuilt under the move: select the focused row
 };

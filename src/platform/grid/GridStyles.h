@@ -10,14 +10,13 @@
 class GridStyles {
 public:
     void setSheet(const GridTableViewStyleSheet* sheet) { sheet_ = sheet; }
-    const GridTableViewStyleSheet* sheet() const { return sheet_; }
+    // The widget's own colours, for what the sheet does not set.
+    void setPalette(const QPalette& palette) { palette_ = palette; }
+    const QPalette& palette() const { return palette_; }
 
     using Element = GridStyle GridTableViewStyleSheet::Styles::*;
     const GridStyle& style(Element element) const;
 
-    // Data rows: Content, with ContentEven or ContentOdd over it.
-    QColor contentColor(int displayRow, const QPalette& palette) const;
-    QColor contentTextColor(int displayRow, const QPalette& palette) const;
     QFont contentFont(const QFont& fallback) const;
 
     QColor color(Element element, const QColor& fallback) const;
@@ -26,4 +25,5 @@ public:
 
 private:
     const GridTableViewStyleSheet* sheet_ = nullptr;
+    QPalette palette_;
 };

@@ -55,8 +55,7 @@ void GridTableView::deleteSelectedRows()
     // is deleted goes with its changes.
     if (!selected.count(query_->editingRow()) && !leaveRow(rows))
         return;
-    if (QWidget* editor = delegate_->openEditor())
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    dropOpenEditor();
     guarded([&] { query_->deleteRows(rows); });
 }
 
@@ -73,17 +72,18 @@ void GridTableView::editRow()
         edit(currentIndex());
 }
 
+// A posted row is no longer in editing: its editor, whose value it holds, closes.
 void GridTableView::postRow()
 {
     if (!delegate_->commitOpenEditor() || !query_ || !query_->editing())
         return;
-    guarded([&] { query_->post(); });
+    if (guarded([&] { query_->post(); }))
+        dropOpenEditor();
 }
 
 void GridTableView::cancelRow()
 {
-    if (QWidget* editor = delegate_->openEditor())
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    dropOpenEditor();
     if (query_ && query_->editing())
         guarded([&] { query_->cancel(); });
 }

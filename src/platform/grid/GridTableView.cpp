@@ -14,7 +14,7 @@
 GridTableView::GridTableView(QWidget* parent)
     : QTableView(parent),
       controller_(new GridViewController(this)),
-      model_(new GridModel(controller_, this)),
+      model_(new GridModel(controller_, &styles_, this)),
       header_(new GridHeader(this)),
       indicator_(new GridIndicator(this)),
       delegate_(new GridDelegate(this))
@@ -28,7 +28,6 @@ GridTableView::GridTableView(QWidget* parent)
     setSelectionModel(new GridSelectionModel(model_, this));
     delete initial;
     setItemDelegate(delegate_);
-    model_->setStyles(&styles_);
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -41,8 +40,15 @@ GridTableView::GridTableView(QWidget* parent)
     header_->setDefaultSectionSize(kDefaultColumnWidth);
     header_->setMinimumSectionSize(8);
 
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &GridTableView::rememberFocus);
-    connect(model_, &QAbstractItemModel::modelReset, this, &GridTableView::restoreFocus);
+    // Qt would drop an open editor in the reset and give the view the focus, which then
+    // takes the first row for its current one: the editor goes first.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        focusedColumn_ = currentIndex().column();
+        dropOpenEditor();
+    });
+    connect(model_, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { focusedColumn_ = currentIndex().column(); });
+    connect(controller_, &GridViewController::rowsChanged, this, &GridTableView::showRows);
+    connect(controller_, &GridViewController::columnsChanged, this, &GridTableView::showRows);
     connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (!applyingWidths_)
             controller_->setColumnWidth(column, size);
@@ -110,7 +116,8 @@ void GridTableView::applyStyles()
     background.setColor(QPalette::Base, styles_.color(&Styles::Background, palette().color(QPalette::Base)));
     viewport()->setPalette(background);
     indicator_->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
-    model_->setStyles(&styles_);
+    styles_.setPalette(palette());
+    model_->restyle();
     updateGeometries();
     emit styleSheetChanged();
 }
@@ -190,58 +197,32 @@ int GridTableView::rowsPerPage() const
 
 // ---- keeping the focus ---------------------------------------------------------------
 
-// The rows are being rebuilt, and the data may have changed already: the focused group
-// is known by the values kept as it took the focus.
-void GridTableView::rememberFocus()
+// Rearranged rows keep the focus and the selection with their rows (the model moves its
+// persistent indexes). When the focused row is no longer shown, or the model was reset,
+// the focus goes to the group row that had it, else to the dataset's row or the collapsed
+// group that hides it, else to the first row, in the column it was in; it is selected
+// when no other selected row is left.
+void GridTableView::showRows()
 {
-    const QModelIndex current = currentIndex();
-    saved_.row = current.row();
-    saved_.column = current.column();
-    saved_.group = focusedGroup_;
-    resetting_ = true;
-}
-
-void GridTableView::restoreFocus()
-{
-    resetting_ = false;
     applyColumnWidths();
     const int columns = model_->columnCount();
-    if (model_->rowCount() > 0 && columns > 0) {
-        gridSelection()->moveCurrentDirectly(model_->index(rowToRefocus(), std::clamp(saved_.column, 0, columns - 1)));
-        scrollTo(currentIndex());
+    if (!currentIndex().isValid() && model_->rowCount() > 0 && columns > 0) {
+        int row = controller_->displayRowOfGroup(focusedGroup_);
+        if (row < 0 && query_ && query_->active())
+            row = controller_->shownRowOf(query_->recNo());
+        selectionModel()->setCurrentIndex(model_->index(std::max(row, 0), std::clamp(focusedColumn_, 0, columns - 1)),
+                                          selectionModel()->hasSelection() ? QItemSelectionModel::NoUpdate
+                                                                           : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    focusedGroup_ = controller_->groupPath(currentIndex().row());
+    scrollTo(currentIndex());
     emit navigatorStateChanged();
-}
-
-// The group row that had the focus; else the dataset's current row, or the collapsed
-// group that hides it; else the row at the same place, in a grouped view the group row
-// above it, so that the next key edits no row the user did not pick.
-int GridTableView::rowToRefocus() const
-{
-    int row = controller_->displayRowOfGroup(saved_.group);
-    if (row < 0 && query_ && query_->active())
-        row = controller_->shownRowOf(query_->recNo());
-    if (row >= 0)
-        return row;
-    row = std::clamp(saved_.row, 0, model_->rowCount() - 1);
-    if (!controller_->groupColumns().isEmpty()) {
-        for (int above = row; above >= 0; --above) {
-            if (controller_->row(above).isGroup)
-                return above;
-        }
-    }
-    return row;
 }
 
 void GridTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    // Qt moves to the first row when a reset takes the focus from a closed editor: the
-    // dataset's row is the one the reset comes back to.
-    const int dataRow = resetting_ ? -1 : focusedDataRow();
-    if (!resetting_)
-        focusedGroup_ = controller_->groupPath(current.row());
+    const int dataRow = focusedDataRow();
+    focusedGroup_ = controller_->groupPath(current.row());
     if (dataRow >= 0 && query_ && query_->active() && !query_->editing() && query_->recNo() != dataRow)
         guarded([&] { query_->setRecNo(dataRow); });
     indicator_->viewport()->update();
@@ -333,6 +314,12 @@ void GridTableView::moveToNextCell(bool forward, bool openEditor)
     selectionModel()->setCurrentIndex(model_->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (openEditor && currentIndex() != current && (currentIndex().flags() & Qt::ItemIsEditable))
         edit(currentIndex());
+}
+
+void GridTableView::dropOpenEditor()
+{
+    if (QWidget* editor = delegate_->openEditor())
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void GridTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

@@ -30,7 +30,8 @@ class GridSelectionModel;
 // button) is found again by its data row or its group's values, never by its place.
 //
 // The view owns the controller, the model, the header and the delegate and wires them:
-// the header and the delegate read the model only (GridRole roles), and what the user does
+// the header and the delegate learn about rows and columns from the model (its GridRole
+// roles) and the delegate paints the model's colours, and what the user does
 // in the header (a sort, a filter keystroke) reaches the view as a signal, which passes it
 // through `leaveRow` before the controller changes.
 class GridTableView : public QTableView {
@@ -46,7 +47,6 @@ public:
     PgQuery* dataSet() const { return query_; }
     void addColumn(const GridViewController::Column& column);
     void setGridStyleSheet(const GridTableViewStyleSheet* sheet);
-    const GridTableViewStyleSheet* gridStyleSheet() const { return styles_.sheet(); }
     void setOptions(const GridViewOptions& options);
     const GridViewOptions& options() const { return options_; }
     void setNavigatorButton(NavigatorButton button, bool visible, bool enabled);
@@ -54,7 +54,6 @@ public:
     bool navigatorButtonEnabled(NavigatorButton button) const;
 
     GridViewController* controller() const { return controller_; }
-    GridModel* gridModel() const { return model_; }
     GridHeader* gridHeader() const { return header_; }
     GridDelegate* gridDelegate() const { return delegate_; }
     const GridStyles& styles() const { return styles_; }
@@ -120,14 +119,7 @@ protected:
 
 private:
     using GroupPath = GridViewController::GroupPath;
-    struct SavedFocus {
-        int row = -1;
-        int column = -1;
-        GroupPath group;  // a group row focused, known by its values
-    };
-    void rememberFocus();
-    void restoreFocus();
-    int rowToRefocus() const;
+    void showRows();
     // Leaves the row in editing, then expands, collapses or (nullopt) toggles the group,
     // found again by its values; nothing when it is gone.
     void changeGroup(const GroupPath& group, std::optional<bool> expanded);
@@ -135,6 +127,7 @@ private:
     void applyColumnWidths();
     void applyStyles();
     void moveToNextCell(bool forward, bool openEditor);
+    void dropOpenEditor();  // closes it without handing its text over
     GridSelectionModel* gridSelection() const;
 
     GridViewController* controller_;
@@ -147,10 +140,9 @@ private:
     QPointer<PgQuery> query_;
     std::array<bool, kNavigatorButtonCount> buttonVisible_;
     std::array<bool, kNavigatorButtonCount> buttonEnabled_;
-    SavedFocus saved_;
     GroupPath focusedGroup_;  // the group row that has the focus
     GroupPath pressedGroup_;  // the group row the last mouse press was on
-    bool resetting_ = false;  // between the model's reset signals
+    int focusedColumn_ = 0;   // the focus's column before the rows changed
     int bookmark_ = -1;
     bool applyingWidths_ = false;
 };

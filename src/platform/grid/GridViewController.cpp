@@ -2,6 +2,7 @@
 
 #include "db/PgQuery.h"
 #include "db/TypedText.h"
+#include "grid/DisplayRows.h"
 #include "grid/GridCollator.h"
 #include "grid/GridFilterCondition.h"
 #include "grid/GridRowOrder.h"
@@ -31,17 +32,9 @@ struct GridViewController::Impl {
     std::vector<int> sorted;           // every data row in sort and group order
     bool sortedValid = false;
 
-    // The display rows.
-    bool identity = true;              // display row i is data row i
+    // The rows, and what is shown of them.
     int recordCount = 0;
-    std::vector<int> rows;             // data rows shown or grouped, in display order
-    std::vector<GridGroup> groups;
-    std::vector<int> display;          // with groups: a data row, or -(group + 1)
-    int inserting = -1;                // with groups: the new row, in `display` only
-    int insertedAt = 0;                // with groups: its place among `rows`, for its number
-    mutable std::vector<int> displayOf;
-    mutable std::vector<int> numberOf;
-    mutable bool inverseValid = false;
+    DisplayRows shown;
 
     const GridTextKeys& textKeys(const PgQuery& query, int field, GridTextKeys::Form form)
     {
@@ -146,7 +139,7 @@ void GridViewController::setFilterText(int column, const QString& text)
     if (impl_->filterTexts[std::size_t(column)] == text)
         return;
     impl_->filterTexts[std::size_t(column)] = text;
-    rebuild();
+    rebuild(RowChange::Reset);
 }
 
 QString GridViewController::filterText(int column) const
@@ -158,7 +151,7 @@ void GridViewController::setFilterTexts(const QStringList& texts)
 {
     for (int c = 0; c < columnCount(); ++c)
         impl_->filterTexts[std::size_t(c)] = c < texts.size() ? texts[c] : QString();
-    rebuild();
+    rebuild(RowChange::Reset);
 }
 
 void GridViewController::clearFilter()
@@ -191,7 +184,7 @@ void GridViewController::setCaseInsensitive(bool caseInsensitive)
     if (impl_->caseInsensitive == caseInsensitive)
         return;
     impl_->caseInsensitive = caseInsensitive;
-    rebuild();
+    rebuild(RowChange::Reset);
 }
 
 // ---- sort and groups -----------------------------------------------------------------
@@ -250,19 +243,19 @@ void GridViewController::expandAll()
 
 // ---- rebuilding ----------------------------------------------------------------------
 
+// Rows came or went: every data row may have another number.
 void GridViewController::dataChanged()
 {
-    impl_->keys.clear();
-    impl_->sortedValid = false;
-    rebuild();
+    rebuild(RowChange::Reset, true);
 }
 
+// A row posted: the same rows, in another order or other groups maybe.
 void GridViewController::rowValuesChanged(int dataRow)
 {
     if (query_->editing() && dataRow == query_->editingRow())
         emit dataRowChanged(dataRow);
     else
-        dataChanged();
+        rebuild(RowChange::Rearranged, true);
 }
 
 // Text orders as the user's language does; under the C locale by its case-folded bytes.
@@ -295,14 +288,15 @@ void GridViewController::sortAllRows(bool sorting)
     d.sortedValid = true;
 }
 
-// Marks the data rows that meet every condition; false when no condition is set.
-bool GridViewController::filterRows(std::vector<std::uint8_t>& pass) const
+// Marks the data rows that meet every condition but `leftOut`'s (-1: every condition);
+// false when no such condition is set.
+bool GridViewController::filterRows(std::vector<std::uint8_t>& pass, int leftOut) const
 {
     Impl& d = *impl_;
     bool any = false;
     for (int c = 0; c < columnCount(); ++c) {
         const int field = column(c).fieldIndex;
-        if (field < 0)
+        if (field < 0 || c == leftOut)
             continue;
         const GridFilterCondition condition = GridFilterCondition::parse(filterText(c), columnStorage(c), d.caseInsensitive);
         if (!condition.active())
@@ -328,72 +322,46 @@ std::vector<GridSortKey> GridViewController::groupKeys() const
     return keys;
 }
 
-// The group rows of the shown rows, and the display list: each group row followed,
-// when it is expanded, by its subgroups or, innermost, by its rows.
-void GridViewController::groupRows()
+namespace {
+// The bytes that identify the group of `dataRow` at `level` and the levels around it,
+// outermost first: what a group is known by while its place changes.
+std::string groupIdentity(const std::vector<GridSortKey>& keys, int dataRow, int level)
 {
-    Impl& d = *impl_;
+    std::string identity;
+    for (int l = 0; l <= level; ++l)
+        keys[std::size_t(l)].appendIdentity(identity, dataRow);
+    return identity;
+}
+}  // namespace
+
+// The groups of the rows that pass, each expanded or not as the user left it.
+std::vector<GridGroup> GridViewController::groupRows(const std::vector<int>& rows) const
+{
+    const Impl& d = *impl_;
     const std::vector<GridSortKey> keys = groupKeys();
     std::vector<const GridSortKey*> keyPointers;
     for (const GridSortKey& k : keys)
         keyPointers.push_back(&k);
-    d.groups = buildGroups(d.rows, keyPointers);
-    d.display.reserve(d.groups.size() + d.rows.size());
-    const int innermost = int(d.activeGroups.size()) - 1;
-    for (std::size_t g = 0; g < d.groups.size();) {
-        GridGroup& group = d.groups[g];
-        d.display.push_back(-int(g) - 1);
+    std::vector<GridGroup> groups = buildGroups(rows, keyPointers);
+    for (GridGroup& group : groups) {
         group.expanded = d.defaultExpanded;
-        if (!d.toggled.empty()) {
-            std::string path;
-            for (int level = 0; level <= group.level; ++level)
-                keys[std::size_t(level)].appendIdentity(path, d.rows[std::size_t(group.begin)]);
-            group.expanded = group.expanded != (d.toggled.count(path) > 0);
-        }
-        ++g;
-        if (!group.expanded) {
-            while (g < d.groups.size() && d.groups[g].level > group.level)
-                ++g;  // its subgroups stay hidden
-        } else if (group.level == innermost) {
-            d.display.insert(d.display.end(), d.rows.begin() + group.begin, d.rows.begin() + group.end);
-        }
+        if (!d.toggled.empty())
+            group.expanded = group.expanded != (d.toggled.count(groupIdentity(keys, rows[std::size_t(group.begin)], group.level)) > 0);
     }
+    return groups;
 }
 
-// A new row stands where the row it was inserted before is shown, whatever the order.
-// With groups it goes into the display rows only, once the groups are built: it belongs
-// to no group, whose bounds and count stay as they were, until it is posted.
-void GridViewController::placeInsertedRow(int inserting)
+// The rows as they were are read until rowsAboutToChange has been answered; the keys
+// extracted from changed values go only then.
+void GridViewController::rebuild(RowChange change, bool valuesChanged)
 {
+    emit rowsAboutToChange(change);
     Impl& d = *impl_;
-    if (d.activeGroups.empty()) {
-        d.rows.insert(std::find(d.rows.begin(), d.rows.end(), inserting + 1), inserting);
-        return;
+    if (valuesChanged) {
+        d.keys.clear();
+        d.sortedValid = false;
     }
-    const int before = shownRowOf(inserting + 1);
-    const int at = before < 0 ? int(d.display.size()) : before;
-    int number = int(d.rows.size());
-    if (at < int(d.display.size())) {
-        const int entry = d.display[std::size_t(at)];
-        number = entry >= 0 ? int(std::find(d.rows.begin(), d.rows.end(), entry) - d.rows.begin())
-                            : d.groups[std::size_t(-entry - 1)].begin;
-    }
-    d.display.insert(d.display.begin() + at, inserting);
-    d.inserting = inserting;
-    d.insertedAt = number;
-    d.inverseValid = false;
-}
-
-void GridViewController::rebuild()
-{
-    emit rowsAboutToChange();
-    Impl& d = *impl_;
-    d.inverseValid = false;
-    d.rows.clear();
-    d.groups.clear();
-    d.display.clear();
     d.activeGroups.clear();
-    d.inserting = -1;
     const bool active = query_ && query_->active();
     d.recordCount = active ? query_->recordCount() : 0;
     if (active)
@@ -406,153 +374,97 @@ void GridViewController::rebuild()
     std::vector<std::uint8_t> pass;
     const bool filtering = active && filterRows(pass);
 
-    d.identity = !active || (!filtering && !sorting && d.activeGroups.empty());
-    if (d.identity) {
+    if (!active || (!filtering && !sorting && d.activeGroups.empty())) {
         d.activeGroups.clear();
-        emit rowsChanged();
+        d.shown = DisplayRows(d.recordCount);
+        emit rowsChanged(change);
         return;
     }
     sortAllRows(sorting);
+    // A new row stands where the row it was inserted before is shown, whatever the order;
+    // with groups it belongs to none, whose bounds and count stay as they were, until it
+    // is posted.
     const int inserting = query_->state() == PgQuery::State::Insert ? query_->editingRow() : -1;
-    d.rows.reserve(filtering ? std::size_t(std::count(pass.begin(), pass.end(), 1)) : d.sorted.size());
+    std::vector<int> rows;
+    rows.reserve(filtering ? std::size_t(std::count(pass.begin(), pass.end(), 1)) : d.sorted.size());
     for (const int r : d.sorted) {
         if (r != inserting && (!filtering || pass[std::size_t(r)]))
-            d.rows.push_back(r);
+            rows.push_back(r);
     }
-    if (!d.activeGroups.empty())
-        groupRows();
+    std::vector<GridGroup> groups = d.activeGroups.empty() ? std::vector<GridGroup>() : groupRows(rows);
+    d.shown = DisplayRows(d.recordCount, std::move(rows), std::move(groups));
     if (inserting >= 0)
-        placeInsertedRow(inserting);
-    emit rowsChanged();
+        d.shown.insertApart(inserting, inserting + 1);
+    emit rowsChanged(change);
 }
 
 // ---- reading -------------------------------------------------------------------------
 
 int GridViewController::rowCount() const
 {
-    const Impl& d = *impl_;
-    if (d.identity)
-        return d.recordCount;
-    return int(d.activeGroups.empty() ? d.rows.size() : d.display.size());
+    return impl_->shown.count();
 }
 
 GridViewController::Row GridViewController::row(int displayRow) const
 {
     const Impl& d = *impl_;
     Row r;
-    if (d.identity) {
-        r.dataRow = displayRow;
-        return r;
-    }
-    if (d.activeGroups.empty()) {
-        r.dataRow = d.rows[std::size_t(displayRow)];
-        return r;
-    }
-    const int entry = d.display[std::size_t(displayRow)];
-    if (entry >= 0) {
-        r.dataRow = entry;
+    const GridGroup* group = d.shown.groupAt(displayRow);
+    if (!group) {
+        r.dataRow = d.shown.dataRowAt(displayRow);
         r.level = int(d.activeGroups.size());
         return r;
     }
-    const GridGroup& group = groupOf(displayRow);
     r.isGroup = true;
-    r.level = group.level;
-    r.groupColumn = d.activeGroups[std::size_t(group.level)];
-    r.count = group.end - group.begin;
-    r.expanded = group.expanded;
+    r.level = group->level;
+    r.groupColumn = d.activeGroups[std::size_t(group->level)];
+    r.count = group->end - group->begin;
+    r.expanded = group->expanded;
     return r;
 }
 
 int GridViewController::displayRowOf(int dataRow) const
 {
-    const Impl& d = *impl_;
-    if (dataRow < 0 || dataRow >= d.recordCount)
-        return -1;
-    if (d.identity)
-        return dataRow;
-    if (!d.inverseValid) {
-        d.displayOf.assign(std::size_t(d.recordCount), -1);
-        d.numberOf.assign(std::size_t(d.recordCount), -1);
-        // A new row placed apart from the groups counts where it stands.
-        const int numberedAfter = d.inserting >= 0 ? d.insertedAt : int(d.rows.size());
-        for (int i = 0; i < int(d.rows.size()); ++i)
-            d.numberOf[std::size_t(d.rows[std::size_t(i)])] = i < numberedAfter ? i : i + 1;
-        if (d.inserting >= 0)
-            d.numberOf[std::size_t(d.inserting)] = d.insertedAt;
-        if (d.activeGroups.empty()) {
-            for (int i = 0; i < int(d.rows.size()); ++i)
-                d.displayOf[std::size_t(d.rows[std::size_t(i)])] = i;
-        } else {
-            for (int i = 0; i < int(d.display.size()); ++i) {
-                if (d.display[std::size_t(i)] >= 0)
-                    d.displayOf[std::size_t(d.display[std::size_t(i)])] = i;
-            }
-        }
-        d.inverseValid = true;
-    }
-    return d.displayOf[std::size_t(dataRow)];
+    return impl_->shown.positionOf(dataRow);
 }
 
 int GridViewController::shownRowOf(int dataRow) const
 {
-    const Impl& d = *impl_;
-    const int shown = displayRowOf(dataRow);
-    if (shown >= 0 || d.activeGroups.empty())
-        return shown;
-    const auto at = std::find(d.rows.begin(), d.rows.end(), dataRow);
-    if (at == d.rows.end())
-        return -1;
-    const int index = int(at - d.rows.begin());
-    // Groups come outermost first: the first collapsed one around it is the one shown.
-    for (std::size_t g = 0; g < d.groups.size(); ++g) {
-        const GridGroup& group = d.groups[g];
-        if (group.begin <= index && index < group.end && !group.expanded)
-            return int(std::find(d.display.begin(), d.display.end(), -int(g) - 1) - d.display.begin());
-    }
-    return -1;
+    return impl_->shown.shownPositionOf(dataRow);
 }
 
 GridViewController::GroupPath GridViewController::groupPath(int displayRow) const
 {
     GroupPath path;
-    if (displayRow < 0 || displayRow >= rowCount() || !row(displayRow).isGroup)
+    const GridGroup* group = displayRow >= 0 && displayRow < rowCount() ? impl_->shown.groupAt(displayRow) : nullptr;
+    if (!group)
         return path;
-    const GridGroup& group = groupOf(displayRow);
-    const int first = impl_->rows[std::size_t(group.begin)];
-    const std::vector<GridSortKey> keys = groupKeys();
-    for (int level = 0; level <= group.level; ++level) {
-        keys[std::size_t(level)].appendIdentity(path.values, first);
+    path.values = groupIdentity(groupKeys(), impl_->shown.firstRowOf(*group), group->level);
+    for (int level = 0; level <= group->level; ++level)
         path.fields.push_back(column(impl_->activeGroups[std::size_t(level)]).fieldIndex);
-    }
     return path;
 }
 
 int GridViewController::displayRowOfGroup(const GroupPath& path) const
 {
     const Impl& d = *impl_;
-    if (!path.valid() || d.identity || path.level() >= int(d.activeGroups.size()))
+    if (!path.valid() || path.level() >= int(d.activeGroups.size()))
         return -1;
     for (int level = 0; level <= path.level(); ++level) {
         if (column(d.activeGroups[std::size_t(level)]).fieldIndex != path.fields[std::size_t(level)])
             return -1;
     }
     const std::vector<GridSortKey> keys = groupKeys();
+    const std::vector<GridGroup>& groups = d.shown.groups();
     // Down the levels: a group whose values differ is passed over with its subgroups.
-    std::vector<std::size_t> offset(std::size_t(path.level()) + 1, 0);
-    for (std::size_t g = 0; g < d.groups.size();) {
-        const std::size_t index = g++;
-        const GridGroup& group = d.groups[index];
-        std::string values;
-        keys[std::size_t(group.level)].appendIdentity(values, d.rows[std::size_t(group.begin)]);
-        const std::size_t from = offset[std::size_t(group.level)];
-        if (path.values.compare(from, values.size(), values) != 0) {
-            while (g < d.groups.size() && d.groups[g].level > group.level)
+    for (std::size_t g = 0; g < groups.size();) {
+        const GridGroup& group = groups[g++];
+        const std::string identity = groupIdentity(keys, d.shown.firstRowOf(group), group.level);
+        if (path.values.compare(0, identity.size(), identity) != 0) {
+            while (g < groups.size() && groups[g].level > group.level)
                 ++g;
         } else if (group.level == path.level()) {
-            const auto shown = std::find(d.display.begin(), d.display.end(), -int(index) - 1);
-            return shown == d.display.end() ? -1 : int(shown - d.display.begin());
-        } else {
-            offset[std::size_t(group.level) + 1] = from + values.size();
+            return d.shown.positionOfGroup(group);
         }
     }
     return -1;
@@ -560,23 +472,12 @@ int GridViewController::displayRowOfGroup(const GroupPath& path) const
 
 int GridViewController::dataRowCount() const
 {
-    if (impl_->identity)
-        return impl_->recordCount;
-    return int(impl_->rows.size()) + (impl_->inserting >= 0 ? 1 : 0);
+    return impl_->shown.dataRowCount();
 }
 
 int GridViewController::dataRowNumber(int dataRow) const
 {
-    if (impl_->identity)
-        return dataRow >= 0 && dataRow < impl_->recordCount ? dataRow : -1;
-    if (displayRowOf(dataRow) < 0 && (dataRow < 0 || dataRow >= impl_->recordCount))
-        return -1;
-    return impl_->numberOf[std::size_t(dataRow)];
-}
-
-const GridGroup& GridViewController::groupOf(int displayRow) const
-{
-    return impl_->groups[std::size_t(-impl_->display[std::size_t(displayRow)] - 1)];
+    return impl_->shown.numberOf(dataRow);
 }
 
 QString GridViewController::groupRowText(int displayRow) const
@@ -585,7 +486,7 @@ QString GridViewController::groupRowText(int displayRow) const
     if (!r.isGroup)
         return QString();
     // The stored value, as the group was built from: a row in editing has not moved yet.
-    const std::size_t first = std::size_t(impl_->rows[std::size_t(groupOf(displayRow).begin)]);
+    const std::size_t first = std::size_t(impl_->shown.firstRowOf(*impl_->shown.groupAt(displayRow)));
     const int field = column(r.groupColumn).fieldIndex;
     const ColumnStore& store = query_->column(field);
     QString value = QStringLiteral("(no value)");

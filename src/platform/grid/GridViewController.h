@@ -47,6 +47,14 @@ public:
         bool operator==(const GroupPath&) const = default;
     };
 
+    // How the display rows change. Sorting, grouping and a posted row rearrange them: the
+    // model moves its indexes with their rows, so the view keeps its focus and selection.
+    // Rows that come or go reset the model: the dataset's (opened, refreshed, closed, a row
+    // inserted or deleted) and the filter's: measured on a filter keystroke over a million
+    // rows, Qt's layout change cost more than the reset (bench/README.md). After a reset
+    // the view finds its focus again by the dataset's row; the selection is not kept.
+    enum class RowChange { Rearranged, Reset };
+
     struct Row {
         bool isGroup = false;
         int dataRow = -1;     // data rows: the dataset row
@@ -108,8 +116,8 @@ public:
     QVariant value(int dataRow, int column) const;         // the typed value (null: invalid)
 
 signals:
-    void rowsAboutToChange();
-    void rowsChanged();          // the display rows were rebuilt
+    void rowsAboutToChange(GridViewController::RowChange change);
+    void rowsChanged(GridViewController::RowChange change);  // the display rows were rebuilt
     void columnsAboutToChange();
     void columnsChanged();       // added or moved
     void dataRowChanged(int dataRow);  // values of a row in editing changed
@@ -119,14 +127,12 @@ private:
     void resolveFields();
     void dataChanged();
     void rowValuesChanged(int dataRow);
-    void rebuild();
+    void rebuild(RowChange change = RowChange::Rearranged, bool valuesChanged = false);
     GridSortKey sortKey(int column) const;
     void sortAllRows(bool sorting);
-    bool filterRows(std::vector<std::uint8_t>& pass) const;
+    bool filterRows(std::vector<std::uint8_t>& pass, int leftOut = -1) const;
     std::vector<GridSortKey> groupKeys() const;
-    void groupRows();
-    void placeInsertedRow(int inserting);
-    const GridGroup& groupOf(int displayRow) const;
+    std::vector<GridGroup> groupRows(const std::vector<int>& rows) const;
 
     QPointer<PgQuery> query_;
     std::vector<Column> columns_;
