@@ -7,7 +7,6 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent) {}
 
 int Dialog::showModal()
 {
-    modalResult_ = 0;
     inModalRun_ = true;
     const int result = exec();
     inModalRun_ = false;
@@ -16,18 +15,14 @@ int Dialog::showModal()
 
 void Dialog::setModalResult(int result)
 {
-    modalResult_ = result;
     if (result != 0 && inModalRun_ && isVisible())
         endModalRun(result);
 }
 
 bool Dialog::endModalRun(int result)
 {
-    if (!run(OnClose)) {
-        modalResult_ = 0;
+    if (!run(OnClose))
         return false;
-    }
-    modalResult_ = result;
     done(result);
     return true;
 }

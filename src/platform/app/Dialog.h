@@ -18,7 +18,6 @@ public:
 
     int showModal();
 
-    int modalResult() const { return modalResult_; }
     void setModalResult(int result);
 
     // Size of the area inside the frame.
@@ -33,6 +32,5 @@ protected:
 private:
     bool endModalRun(int result);
 
-    int modalResult_ = 0;
     bool inModalRun_ = false;
 };

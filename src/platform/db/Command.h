@@ -21,10 +21,8 @@ public:
     void setSQL(const QStringList& lines) { sql_ = lines; }
     const QStringList& sql() const { return sql_; }
     void setStoredProcName(const QString& name) { storedProcName_ = name; }
-    QString storedProcName() const { return storedProcName_; }
     // The function with its overload number ("name:0"), as the call is prepared on the server.
     void setCommandStoredProcName(const QString& name) { commandStoredProcName_ = name; }
-    QString commandStoredProcName() const { return commandStoredProcName_; }
     Param& addParam(const QString& name, DataType type, ParamDirection direction = ParamDirection::Input);
 
 private:

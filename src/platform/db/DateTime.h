@@ -38,16 +38,6 @@ struct TDateTime {
 TDateTime startOfTheMonth(QDate day);
 TDateTime endOfTheMonth(QDate day);
 
-// The year of a date or of a moment; 0 for an invalid one. Qt counts 44 BC as -44.
-inline int yearOf(QDate date)
-{
-    return date.year();
-}
-inline int yearOf(const QDateTime& moment)
-{
-    return moment.date().year();
-}
-
 // A wall time: a date, a date-time or a time of day as the server holds a date, timestamp or
 // time column: microseconds since 2000-01-01 00:00 of the wall clock, or one of the server's
 // two infinities, which lie beyond every other value. A time of day alone lies on

@@ -184,9 +184,9 @@ bool GridDelegate::editorChanged() const
     return line && line->text() != editorStartText_;
 }
 
-QVariant GridDelegate::editorValue(const QModelIndex&) const
+// The field reads the text, once, and names what is wrong with it.
+QString GridDelegate::editorText() const
 {
-    // The field reads the text, once, and names what is wrong with it.
     return qobject_cast<const QLineEdit*>(editor_.data())->text();
 }
 
@@ -194,15 +194,15 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 {
     if (editor != editor_ || !editorChanged())
         return;
-    model->setData(index, editorValue(index), Qt::EditRole);
+    model->setData(index, editorText(), Qt::EditRole);
 }
 
 bool GridDelegate::commitOpenEditor()
 {
     if (!editor_ || !editorChanged() || !editorIndex_.isValid())
         return true;
-    const QString text = qobject_cast<const QLineEdit*>(editor_.data())->text();
-    if (view_->model()->setData(editorIndex_, editorValue(editorIndex_), Qt::EditRole)) {
+    const QString text = editorText();
+    if (view_->model()->setData(editorIndex_, text, Qt::EditRole)) {
         if (editor_)
             editorStartText_ = text;  // the row holds it: closing the editor hands nothing over again
         return true;

@@ -49,7 +49,7 @@ private:
     void paintGroupCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintDataCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintGridLines(QPainter* painter, const QRect& rect, bool rightEdge) const;
-    QVariant editorValue(const QModelIndex& index) const;
+    QString editorText() const;
     bool editorChanged() const;
     bool editorLostFocus(Qt::FocusReason reason);
 
