@@ -4,6 +4,7 @@
 #include "db/PgQuery.h"
 #include "grid/GridDelegate.h"
 #include "grid/GridHeader.h"
+#include "grid/GridHeaderFilterList.h"
 #include "grid/GridIndicator.h"
 #include "grid/GridModel.h"
 #include "grid/GridSelectionModel.h"
@@ -49,6 +50,13 @@ GridTableView::GridTableView(QWidget* parent)
     });
     connect(header_, &GridHeader::sortRequested, this, &GridTableView::toggleSort);
     connect(header_, &GridHeader::filterTextChanged, this, &GridTableView::setFilterText);
+    connect(header_, &GridHeader::filterButtonClicked, this, [this](int column) {
+        auto* list = new GridHeaderFilterList(controller_, column, this);
+        connect(list, &GridHeaderFilterList::picked, this, &GridTableView::setFilterText);
+        connect(list, &GridHeaderFilterList::customRequested, this, &GridTableView::showFilterDialog);
+        const QRect section(header_->sectionViewportPosition(column), 0, header_->sectionSize(column), header_->labelHeight());
+        list->popUp(header_->viewport()->mapToGlobal(section.bottomLeft() + QPoint(0, 1)), section.width());
+    });
     connect(controller_, &GridViewController::columnsChanged, header_, &GridHeader::rebuildFilterEditors);
     connect(controller_, &GridViewController::rowsChanged, header_, &GridHeader::syncFilterEditors);
     setOptions(GridViewOptions());

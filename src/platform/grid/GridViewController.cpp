@@ -302,14 +302,15 @@ void GridViewController::sortAllRows(bool sorting)
     d.sortedValid = true;
 }
 
-// Marks the data rows that meet every condition; false when no condition is set.
-bool GridViewController::filterRows(std::vector<std::uint8_t>& pass) const
+// Marks the data rows that meet every condition but `exceptColumn`'s; false when no
+// condition is set.
+bool GridViewController::filterRows(std::vector<std::uint8_t>& pass, int exceptColumn) const
 {
     Impl& d = *impl_;
     bool any = false;
     for (int c = 0; c < columnCount(); ++c) {
         const int field = column(c).fieldIndex;
-        if (field < 0)
+        if (field < 0 || c == exceptColumn)
             continue;
         const GridFilterCondition condition = GridFilterCondition::parse(filterText(c), columnStorage(c), d.caseInsensitive);
         if (!condition.active())
@@ -324,6 +325,32 @@ bool GridViewController::filterRows(std::vector<std::uint8_t>& pass) const
     if (any && query_->state() == PgQuery::State::Edit)
         pass[std::size_t(query_->editingRow())] = 1;  // stays until posted
     return any;
+}
+
+std::vector<int> GridViewController::rowsPassingAllConditionsBut(int column) const
+{
+    std::vector<int> rows;
+    if (!query_ || !query_->active())
+        return rows;
+    std::vector<std::uint8_t> pass;
+    const bool filtering = filterRows(pass, column);
+    const int inserting = query_->state() == PgQuery::State::Insert ? query_->editingRow() : -1;
+    rows.reserve(filtering ? std::size_t(std::count(pass.begin(), pass.end(), 1)) : std::size_t(impl_->recordCount));
+    for (int r = 0; r < impl_->recordCount; ++r) {
+        if (r != inserting && (!filtering || pass[std::size_t(r)]))
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+GridSortKey GridViewController::filterKey(int column) const
+{
+    const int field = this->column(column).fieldIndex;
+    const ColumnStore& store = query_->column(field);
+    if (store.storage() != StorageClass::Text)
+        return GridSortKey(store, nullptr);
+    const auto form = impl_->caseInsensitive ? GridTextKeys::Form::Folded : GridTextKeys::Form::Stored;
+    return GridSortKey(store, &impl_->textKeys(*query_, field, form));
 }
 
 // How each group column orders and groups, outermost first.

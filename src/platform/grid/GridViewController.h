@@ -107,6 +107,14 @@ public:
     QString displayText(int dataRow, int column) const;    // the value as the grid shows it
     QVariant value(int dataRow, int column) const;         // the typed value (null: invalid)
 
+    // What a column's header list reads, for a column bound to a field: the data rows that
+    // meet every filter condition but that column's, in dataset order (a new row not yet
+    // posted left out); how the column's values order; and how the filter tells them
+    // apart (for text, the copy it compares: case-folded when it ignores case).
+    std::vector<int> rowsPassingAllConditionsBut(int column) const;
+    GridSortKey sortKey(int column) const;
+    GridSortKey filterKey(int column) const;
+
 signals:
     void rowsAboutToChange();
     void rowsChanged();          // the display rows were rebuilt
@@ -120,9 +128,8 @@ private:
     void dataChanged();
     void rowValuesChanged(int dataRow);
     void rebuild();
-    GridSortKey sortKey(int column) const;
     void sortAllRows(bool sorting);
-    bool filterRows(std::vector<std::uint8_t>& pass) const;
+    bool filterRows(std::vector<std::uint8_t>& pass, int exceptColumn = -1) const;
     std::vector<GridSortKey> groupKeys() const;
     void groupRows();
     void placeInsertedRow(int inserting);
