@@ -88,7 +88,10 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         QHeaderView::paintSection(painter, label, logicalIndex);
         return;
     }
+    // Qt's section leaves the painter clipped to its own clip region, empty when it had none.
+    painter->save();
     QHeaderView::paintSection(painter, label.adjusted(0, 0, button.left() - label.right() - 1, 0), logicalIndex);
+    painter->restore();
     paintFilterButton(painter, label.adjusted(button.left() - label.left(), 0, 0, 0), logicalIndex);
 }
 
