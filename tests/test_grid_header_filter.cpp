@@ -135,8 +135,9 @@ private slots:
         db = sandbox::createCompanyDatabase();
         connection = sandboxConnection(db);
         sandbox::execute(db, "create table items (id int, name text, qty double precision, day date, done boolean, code varchar(10))");
-        // ș with a comma below and ş with a cedilla; two floats the grid shows alike; an
-        // empty text and nulls; a value made of the filter's operator and wildcards.
+        // ș with a comma below and ş with a cedilla; a value inside another; two floats the
+        // grid shows alike; an empty text and nulls; a value made of the filter's operator
+        // and wildcards.
         sandbox::execute(db, "insert into items values"
                              " (0, 'Ștanțat', 1.5, '2025-04-20', true, 'a'),"
                              " (1, 'ştanţat', 1.5, '2025-04-20', false, 'b'),"
@@ -145,7 +146,7 @@ private slots:
                              " (4, '', 0.3, null, false, 'a'),"
                              " (5, null, null, '2025-04-21', true, 'b'),"
                              " (6, 'Zahăr', 3, '2025-04-22', false, 'a'),"
-                             " (7, 'ana', 1.5, '2025-04-20', true, 'b'),"
+                             " (7, 'Sarea', 1.5, '2025-04-20', true, 'b'),"
                              " (8, '=x%_', 2.25, '2025-04-21', false, 'a')");
     }
 
@@ -225,12 +226,12 @@ private slots:
         QTest::addColumn<QString>("otherField");
         QTest::addColumn<QString>("otherCondition");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("text, unfiltered") << "name" << "code" << "" << QStringList{"=x%_", "ana", "Sare", "Ștanțat", "Zahăr"};
-        QTest::newRow("text, another column filtered") << "name" << "code" << "b" << QStringList{"ana", "sare", "ştanţat"};
-        QTest::newRow("text, its own condition left out") << "name" << "name" << "=ana" << QStringList{"=x%_", "ana", "Sare", "Ștanțat", "Zahăr"};
+        QTest::newRow("text, unfiltered") << "name" << "code" << "" << QStringList{"=x%_", "Sare", "Sarea", "Ștanțat", "Zahăr"};
+        QTest::newRow("text, another column filtered") << "name" << "code" << "b" << QStringList{"sare", "Sarea", "ştanţat"};
+        QTest::newRow("text, its own condition left out") << "name" << "name" << "=sarea" << QStringList{"=x%_", "Sare", "Sarea", "Ștanțat", "Zahăr"};
         QTest::newRow("float, unfiltered") << "qty" << "code" << "" << QStringList{"0,3", "1,5", "2,25", "3"};
         QTest::newRow("float, another column filtered") << "qty" << "done" << "true" << QStringList{"1,5", "2,25"};
-        QTest::newRow("date, another column filtered") << "day" << "name" << "sare" << QStringList{"21.04.2025", "22.04.2025"};
+        QTest::newRow("date, another column filtered") << "day" << "name" << "=sare" << QStringList{"21.04.2025", "22.04.2025"};
         QTest::newRow("Boolean, another column filtered") << "done" << "qty" << "1,5" << QStringList{"False", "True"};
         QTest::newRow("Boolean, blanks of another column") << "done" << "day" << "(Blanks)" << QStringList{"False"};
         QTest::newRow("no row left") << "name" << "qty" << ">100" << QStringList{};
@@ -329,7 +330,7 @@ private slots:
         QVERIFY(!header()->filterEditor(Name));
         GridHeaderFilterList* list = openList(Name);
         QVERIFY(list);
-        pick(list, "ana");
+        pick(list, "Sarea");
         QCOMPARE(shownIds(), QList<int>{7});
         header()->resizeSection(Code, 20);
         QVERIFY(header()->filterButtonRect(Code).isEmpty());
