@@ -396,6 +396,13 @@ void headerList(int argc, char** argv, const std::string& columnName)
             throw Exception(QStringLiteral("the list offers %1 values, not %2").arg(offered).arg(bareValues));
         return seconds;
     };
+    if (getenv("DBG_MODEL")) {
+        for (int i = 0; i < 3; ++i) {
+            auto s = Clock::now();
+            GridColumnValuesModel model(&grid.controller, column);
+            report("model_only", secondsSince(s));
+        }
+    }
     report("grid_first", open());
     double best = 1e9;
     for (int round = 0; round < 5; ++round)

@@ -257,6 +257,41 @@ private slots:
         list->close();
     }
 
+    // A column of many values is gathered another way than one of few: the same entries.
+    void manyValuesAreOfferedOnceEach_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("text in two letter cases") << "name" << "Val 0" << "Val 9999";
+        QTest::newRow("floats shown alike") << "qty" << "0" << "999,9";
+    }
+
+    void manyValuesAreOfferedOnceEach()
+    {
+        QFETCH(QString, field);
+        sandbox::execute(db, "create table if not exists many as select g as id,"
+                             " case when g % 2 = 0 then 'Val ' else 'VAL ' end || (g / 2) as name,"
+                             " case when g % 2 = 0 then (g / 2)::float8 / 10 else (g / 2)::float8 * 0.1 end as qty"
+                             " from generate_series(0, 19999) as g");
+        query = std::make_unique<PgQuery>("dsMany");
+        query->setConnection(connection.get());
+        query->setSQL({"select id, name, qty from many order by id"});
+        query->addField({"id", DataType::Integer});
+        query->addField({"name", DataType::WideMemo});
+        query->addField({"qty", DataType::Float});
+        query->setReadOnly(true);
+        GridViewController many;
+        many.setDataSet(query.get());
+        for (const char* name : {"id", "name", "qty"})
+            many.addColumn({QStringLiteral("view") + name, name, QString(), 0});
+        query->open();
+        GridColumnValuesModel values(&many, field == "name" ? 1 : 2);
+        QCOMPARE(values.rowCount(), GridColumnValuesModel::FixedCount + 10000);
+        QTEST(values.index(GridColumnValuesModel::FixedCount).data().toString(), "first");
+        QTEST(values.index(values.rowCount() - 1).data().toString(), "last");
+    }
+
     // Escape closes the list: the filter and a row in editing stay as they were.
     void escapeChangesNothing()
     {

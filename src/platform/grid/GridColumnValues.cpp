@@ -40,6 +40,16 @@ std::uint64_t numberIdentity(const ColumnStore& column, int row)
     return std::uint64_t(column.integer(r));
 }
 
+// Spreads the bits of a number over the whole word (a float's low bits are often zero).
+std::uint64_t mixed(std::uint64_t x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    return x ^ (x >> 33);
+}
+
 // Whether two rows hold what the grid shows as one value.
 bool shownAlike(const GridSortKey& equality, int a, int b)
 {
@@ -66,9 +76,9 @@ std::optional<std::vector<int>> firstOfEachByHash(const std::vector<int>& rows, 
             continue;
         const std::uint64_t identity = texts ? 0 : numberIdentity(column, row);
         const std::string_view text = texts ? texts->value(std::size_t(row)) : std::string_view();
-        const std::uint64_t hash = texts ? std::hash<std::string_view>()(text) : identity * 0x9E3779B97F4A7C15ull;
+        const std::uint64_t hash = texts ? std::hash<std::string_view>()(text) : mixed(identity);
         const std::size_t mask = table.size() - 1;
-        std::size_t at = (hash >> 7) & mask;
+        std::size_t at = hash & mask;
         bool found = false;
         for (; table[at] >= 0; at = (at + 1) & mask) {
             if (tableHashes[at] != hash)
@@ -95,7 +105,7 @@ std::optional<std::vector<int>> firstOfEachByHash(const std::vector<int>& rows, 
             for (std::size_t s = 0; s < oldTable.size(); ++s) {
                 if (oldTable[s] < 0)
                     continue;
-                std::size_t to = (oldHashes[s] >> 7) & (table.size() - 1);
+                std::size_t to = oldHashes[s] & (table.size() - 1);
                 while (table[to] >= 0)
                     to = (to + 1) & (table.size() - 1);
                 table[to] = oldTable[s];
@@ -119,14 +129,33 @@ void keepFirstOfEachRun(std::vector<int>& rows, const GridSortKey& equality)
     rows.resize(kept);
 }
 
+// Whether the rows hold so many values that sorting them all costs less than hashing: a
+// sample drawn from them finds few values twice. Among s rows drawn from d values about
+// s * s / 2d repeat: a fortieth of the sample repeats at d = 20 s.
+bool manyValues(const std::vector<int>& rows, const GridSortKey& equality)
+{
+    constexpr std::size_t kSample = 8192;
+    if (rows.size() < 8 * kSample)
+        return false;
+    // Drawn at scattered places: rows often repeat their values at a fixed period.
+    std::vector<int> sample(kSample);
+    for (std::size_t i = 0; i < kSample; ++i)
+        sample[i] = rows[mixed(i) % rows.size()];
+    const std::size_t found = firstOfEachByHash(sample, equality, kSample)->size();
+    return 40 * found > 39 * kSample;
+}
+
 }  // namespace
 
 std::vector<int> gridColumnValues(std::vector<int> rows, const GridSortKey& equality, const GridSortKey& order)
 {
     // Few values: hashed, only the firsts sorted. Many: every row sorted by the radix sort,
     // which costs less than hashing values that are nearly all new.
-    const std::size_t limit = std::max<std::size_t>(4096, rows.size() / 16);
-    if (std::optional<std::vector<int>> firsts = firstOfEachByHash(rows, equality, limit)) {
+    const std::size_t limit = std::max<std::size_t>(4096, rows.size() / 4);
+    std::optional<std::vector<int>> firsts;
+    if (!manyValues(rows, equality))
+        firsts = firstOfEachByHash(rows, equality, limit);
+    if (firsts) {
         order.stableSort(*firsts, true);
         keepFirstOfEachRun(*firsts, equality);  // floats and date-times shown alike
         return std::move(*firsts);

@@ -11,6 +11,7 @@
 
 namespace {
 constexpr int kVisibleEntries = 16;
+constexpr int kLayoutBatch = 20000;
 
 QString fixedLabel(int entry)
 {
@@ -78,7 +79,11 @@ GridHeaderFilterList::GridHeaderFilterList(const GridViewController* controller,
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     list_->setModel(model_);
-    list_->setUniformItemSizes(true);  // a million entries are never measured one by one
+    // A million entries are never measured one by one, and are laid out in steps while the
+    // list is already shown.
+    list_->setUniformItemSizes(true);
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(kLayoutBatch);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setCurrentIndex(model_->index(GridColumnValuesModel::All));
