@@ -11,6 +11,7 @@
 #include "db/Connection.h"
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
+#include "grid/GridColumnValues.h"
 #include "grid/GridHeader.h"
 #include "grid/GridHeaderFilterList.h"
 #include "grid/GridTextKeys.h"
@@ -386,9 +387,10 @@ void headerList(int argc, char** argv, const std::string& columnName)
     }
     }
     QWidget window;
+    GridColumnValues kept;  // as a table view keeps it
     const auto open = [&] {
         const auto start = Clock::now();
-        GridHeaderFilterList list(&grid.controller, column, &window);
+        GridHeaderFilterList list(&grid.controller, column, &kept, &window);
         list.popUp(QPoint(0, 0), 200);
         const double seconds = secondsSince(start);
         const std::size_t offered = std::size_t(list.valuesModel()->rowCount() - GridColumnValuesModel::FixedCount);
@@ -396,13 +398,6 @@ void headerList(int argc, char** argv, const std::string& columnName)
             throw Exception(QStringLiteral("the list offers %1 values, not %2").arg(offered).arg(bareValues));
         return seconds;
     };
-    if (getenv("DBG_MODEL")) {
-        for (int i = 0; i < 3; ++i) {
-            auto s = Clock::now();
-            GridColumnValuesModel model(&grid.controller, column);
-            report("model_only", secondsSince(s));
-        }
-    }
     report("grid_first", open());
     double best = 1e9;
     for (int round = 0; round < 5; ++round)

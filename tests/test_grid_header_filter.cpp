@@ -122,6 +122,16 @@ class GridHeaderFilterTest : public QObject {
         QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->listView()->visualRect(found.front()).center());
     }
 
+    // 20,000 rows of 10,000 values each written two ways: in two letter cases, and as
+    // floats that differ in their last bits.
+    void makeManyValues()
+    {
+        sandbox::execute(db, "create table if not exists many as select g as id,"
+                             " case when g % 2 = 0 then 'Val ' else 'VAL ' end || (g / 2) as name,"
+                             " case when g % 2 = 0 then (g / 2)::float8 / 10 else (g / 2)::float8 * 0.1 end as qty"
+                             " from generate_series(0, 19999) as g");
+    }
+
     QImage buttonImage(int column)
     {
         return header()->viewport()->grab(header()->filterButtonRect(column)).toImage();
@@ -270,10 +280,7 @@ private slots:
     void manyValuesAreOfferedOnceEach()
     {
         QFETCH(QString, field);
-        sandbox::execute(db, "create table if not exists many as select g as id,"
-                             " case when g % 2 = 0 then 'Val ' else 'VAL ' end || (g / 2) as name,"
-                             " case when g % 2 = 0 then (g / 2)::float8 / 10 else (g / 2)::float8 * 0.1 end as qty"
-                             " from generate_series(0, 19999) as g");
+        makeManyValues();
         query = std::make_unique<PgQuery>("dsMany");
         query->setConnection(connection.get());
         query->setSQL({"select id, name, qty from many order by id"});
@@ -290,6 +297,35 @@ private slots:
         QCOMPARE(values.rowCount(), GridColumnValuesModel::FixedCount + 10000);
         QTEST(values.index(GridColumnValuesModel::FixedCount).data().toString(), "first");
         QTEST(values.index(values.rowCount() - 1).data().toString(), "last");
+    }
+
+    // What a list keeps for the next one goes when a value changes.
+    void aChangedValueIsOfferedNextTime()
+    {
+        makeManyValues();
+        query = std::make_unique<PgQuery>("dsMany");
+        query->setConnection(connection.get());
+        query->setSQL({"select id, qty from many order by id"});
+        query->addField({"id", DataType::Integer});
+        query->addField({"qty", DataType::Float});
+        grid = std::make_unique<DataGrid>();
+        view()->setDataSet(query.get());
+        view()->addColumn({"viewid", "id", QString(), 90});
+        view()->addColumn({"viewqty", "qty", QString(), 90});
+        grid->show();
+        query->open();
+        GridHeaderFilterList* list = openList(1);
+        QVERIFY(list);
+        QVERIFY(!offered(list).contains("12345,5"));
+        list->close();
+        query->setRecNo(3);
+        query->edit();
+        query->fieldByName("qty").setValue(12345.5);
+        query->post();
+        list = openList(1);
+        QVERIFY(list);
+        QVERIFY(offered(list).contains("12345,5"));
+        list->close();
     }
 
     // Escape closes the list: the filter and a row in editing stay as they were.

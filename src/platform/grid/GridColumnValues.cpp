@@ -1,11 +1,13 @@
 #include "grid/GridColumnValues.h"
 
 #include "db/ColumnStore.h"
+#include "db/PgQuery.h"
 #include "grid/GridFilterCondition.h"
 #include "grid/GridRowOrder.h"
 #include "grid/GridTextKeys.h"
 
 #include <bit>
+#include <numeric>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -61,9 +63,11 @@ bool shownAlike(const GridSortKey& equality, int a, int b)
     }
 }
 
-// The first row of each value, in the order of `rows`, or nullopt once more than `limit`
-// values are found: an open-addressing table of rows, kept at most half full.
-std::optional<std::vector<int>> firstOfEachByHash(const std::vector<int>& rows, const GridSortKey& equality, std::size_t limit)
+// The first row of each value among `rows` (when empty, every row of the column) that
+// `pass` marks (all when it is empty), in row order, or nullopt once more than `limit`
+// values are found: an open-addressing table, kept at most half full.
+std::optional<std::vector<int>> firstOfEachByHash(const std::vector<int>& rows, const std::vector<std::uint8_t>& pass,
+                                                  const GridSortKey& equality, std::size_t limit)
 {
     const ColumnStore& column = equality.column();
     const GridTextKeys* texts = column.storage() == StorageClass::Text ? equality.texts() : nullptr;
@@ -71,8 +75,10 @@ std::optional<std::vector<int>> firstOfEachByHash(const std::vector<int>& rows, 
     std::vector<std::uint64_t> identities;  // of the firsts, for the number kinds
     std::vector<int> table(1024, -1);       // indices into firsts
     std::vector<std::uint64_t> tableHashes(table.size());
-    for (const int row : rows) {
-        if (blank(column, row))
+    const std::size_t count = rows.empty() ? column.size() : rows.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int row = rows.empty() ? int(i) : rows[i];
+        if ((!pass.empty() && !pass[std::size_t(row)]) || blank(column, row))
             continue;
         const std::uint64_t identity = texts ? 0 : numberIdentity(column, row);
         const std::string_view text = texts ? texts->value(std::size_t(row)) : std::string_view();
@@ -116,53 +122,77 @@ std::optional<std::vector<int>> firstOfEachByHash(const std::vector<int>& rows, 
     return firsts;
 }
 
-// Keeps the first of each run of rows shown alike; `rows` ordered so that such rows are
-// neighbours.
-void keepFirstOfEachRun(std::vector<int>& rows, const GridSortKey& equality)
+// The first of each run of rows shown alike among those that `pass` marks (all when it is
+// empty); `rows` ordered so that such rows are neighbours.
+std::vector<int> firstOfEachRun(const std::vector<int>& rows, const std::vector<std::uint8_t>& pass, const GridSortKey& equality)
 {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (blank(equality.column(), rows[i]) || (kept > 0 && shownAlike(equality, rows[kept - 1], rows[i])))
+    std::vector<int> firsts;
+    for (const int row : rows) {
+        if ((!pass.empty() && !pass[std::size_t(row)]) || blank(equality.column(), row))
             continue;
-        rows[kept++] = rows[i];
+        if (firsts.empty() || !shownAlike(equality, firsts.back(), row))
+            firsts.push_back(row);
     }
-    rows.resize(kept);
+    return firsts;
 }
 
 // Whether the rows hold so many values that sorting them all costs less than hashing: a
 // sample drawn from them finds few values twice. Among s rows drawn from d values about
 // s * s / 2d repeat: a fortieth of the sample repeats at d = 20 s.
-bool manyValues(const std::vector<int>& rows, const GridSortKey& equality)
+bool manyValues(std::size_t rows, const GridSortKey& equality)
 {
     constexpr std::size_t kSample = 8192;
-    if (rows.size() < 8 * kSample)
+    if (rows < 8 * kSample)
         return false;
     // Drawn at scattered places: rows often repeat their values at a fixed period.
     std::vector<int> sample(kSample);
     for (std::size_t i = 0; i < kSample; ++i)
-        sample[i] = rows[mixed(i) % rows.size()];
-    const std::size_t found = firstOfEachByHash(sample, equality, kSample)->size();
+        sample[i] = int(mixed(i) % rows);
+    const std::size_t found = firstOfEachByHash(sample, {}, equality, kSample)->size();
     return 40 * found > 39 * kSample;
 }
 
 }  // namespace
 
-std::vector<int> gridColumnValues(std::vector<int> rows, const GridSortKey& equality, const GridSortKey& order)
+std::vector<int> GridColumnValues::values(const PgQuery& query, int field, const std::vector<std::uint8_t>& pass,
+                                          const GridSortKey& equality, const GridSortKey& order)
 {
-    // Few values: hashed, only the firsts sorted. Many: every row sorted by the radix sort,
-    // which costs less than hashing values that are nearly all new.
-    const std::size_t limit = std::max<std::size_t>(4096, rows.size() / 4);
-    std::optional<std::vector<int>> firsts;
-    if (!manyValues(rows, equality))
-        firsts = firstOfEachByHash(rows, equality, limit);
-    if (firsts) {
-        order.stableSort(*firsts, true);
-        keepFirstOfEachRun(*firsts, equality);  // floats and date-times shown alike
-        return std::move(*firsts);
+    const std::size_t rows = equality.column().size();
+    // Few values: hashed, only the firsts sorted. Many: the field's order walked, which
+    // costs less than hashing values that are nearly all new.
+    if (!manyValues(rows, equality)) {
+        if (std::optional<std::vector<int>> firsts = firstOfEachByHash({}, pass, equality, std::max<std::size_t>(4096, rows / 4))) {
+            order.stableSort(*firsts, true);
+            return firstOfEachRun(*firsts, {}, equality);  // floats and date-times shown alike
+        }
     }
-    equality.stableSort(rows, true);
-    keepFirstOfEachRun(rows, equality);
+    std::vector<int> values = firstOfEachRun(fieldOrder(query, field, equality), pass, equality);
     if (order.texts() != equality.texts())
-        order.stableSort(rows, true);
-    return rows;
+        order.stableSort(values, true);
+    return values;
+}
+
+const std::vector<int>& GridColumnValues::fieldOrder(const PgQuery& query, int field, const GridSortKey& equality)
+{
+    if (query_ != &query) {
+        forget();
+        query_ = &query;
+        for (const auto changed : {&PgQuery::rowsReset, &PgQuery::closed})
+            connect(&query, changed, this, &GridColumnValues::forget);
+        for (const auto changed : {&PgQuery::rowInserted, &PgQuery::rowRemoved, &PgQuery::rowChanged})
+            connect(&query, changed, this, &GridColumnValues::forget);
+    }
+    FieldOrder& kept = orders_[field];
+    if (kept.rows.size() != equality.column().size() || kept.texts != equality.texts()) {
+        kept.texts = equality.texts();
+        kept.rows.resize(equality.column().size());
+        std::iota(kept.rows.begin(), kept.rows.end(), 0);
+        equality.stableSort(kept.rows, true);
+    }
+    return kept.rows;
+}
+
+void GridColumnValues::forget()
+{
+    orders_.clear();
 }

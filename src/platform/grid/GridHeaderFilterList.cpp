@@ -34,12 +34,16 @@ QString oneLine(QString text)
 }
 }  // namespace
 
-GridColumnValuesModel::GridColumnValuesModel(const GridViewController* controller, int column, QObject* parent)
+GridColumnValuesModel::GridColumnValuesModel(const GridViewController* controller, int column, GridColumnValues* values, QObject* parent)
     : QAbstractListModel(parent), controller_(controller), column_(column)
 {
     const PgQuery* query = controller->dataSet();
-    if (query && query->active() && controller->column(column).fieldIndex >= 0)
-        values_ = gridColumnValues(controller->rowsPassingAllConditionsBut(column), controller->filterKey(column), controller->sortKey(column));
+    const int field = controller->column(column).fieldIndex;
+    if (!query || !query->active() || field < 0)
+        return;
+    GridColumnValues once;
+    values_ = (values ? values : &once)->values(*query, field, controller->rowsPassingAllConditionsBut(column), controller->filterKey(column),
+                                                 controller->sortKey(column));
 }
 
 int GridColumnValuesModel::rowCount(const QModelIndex& parent) const
@@ -69,10 +73,10 @@ QVariant GridColumnValuesModel::data(const QModelIndex& index, int role) const
     }
 }
 
-GridHeaderFilterList::GridHeaderFilterList(const GridViewController* controller, int column, QWidget* parent)
+GridHeaderFilterList::GridHeaderFilterList(const GridViewController* controller, int column, GridColumnValues* values, QWidget* parent)
     : QFrame(parent, Qt::Popup),
       column_(column),
-      model_(new GridColumnValuesModel(controller, column, this)),
+      model_(new GridColumnValuesModel(controller, column, values, this)),
       list_(new QListView(this))
 {
     setObjectName(QStringLiteral("headerFilterList"));

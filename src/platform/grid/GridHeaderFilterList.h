@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class GridColumnValues;
 class GridViewController;
 class QListView;
 
@@ -17,7 +18,8 @@ public:
     enum Role { FilterText = Qt::UserRole + 1 };  // the condition an entry sets
     enum Fixed { All, Custom, Blanks, NonBlanks, FixedCount };
 
-    GridColumnValuesModel(const GridViewController* controller, int column, QObject* parent = nullptr);
+    // `values` keeps what later lists reuse; without it nothing is kept.
+    GridColumnValuesModel(const GridViewController* controller, int column, GridColumnValues* values = nullptr, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -35,7 +37,7 @@ private:
 class GridHeaderFilterList : public QFrame {
     Q_OBJECT
 public:
-    GridHeaderFilterList(const GridViewController* controller, int column, QWidget* parent);
+    GridHeaderFilterList(const GridViewController* controller, int column, GridColumnValues* values, QWidget* parent);
 
     QListView* listView() const { return list_; }
     GridColumnValuesModel* valuesModel() const { return model_; }

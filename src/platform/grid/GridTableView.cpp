@@ -2,6 +2,7 @@
 
 #include "app/Guard.h"
 #include "db/PgQuery.h"
+#include "grid/GridColumnValues.h"
 #include "grid/GridDelegate.h"
 #include "grid/GridHeader.h"
 #include "grid/GridHeaderFilterList.h"
@@ -50,8 +51,10 @@ GridTableView::GridTableView(QWidget* parent)
     });
     connect(header_, &GridHeader::sortRequested, this, &GridTableView::toggleSort);
     connect(header_, &GridHeader::filterTextChanged, this, &GridTableView::setFilterText);
-    connect(header_, &GridHeader::filterButtonClicked, this, [this](int column) {
-        auto* list = new GridHeaderFilterList(controller_, column, this);
+    // What the header lists keep between them: the order of the fields they were opened on.
+    auto* columnValues = new GridColumnValues(this);
+    connect(header_, &GridHeader::filterButtonClicked, this, [this, columnValues](int column) {
+        auto* list = new GridHeaderFilterList(controller_, column, columnValues, this);
         connect(list, &GridHeaderFilterList::picked, this, &GridTableView::setFilterText);
         connect(list, &GridHeaderFilterList::customRequested, this, &GridTableView::showFilterDialog);
         const QRect section(header_->sectionViewportPosition(column), 0, header_->sectionSize(column), header_->labelHeight());

@@ -327,20 +327,16 @@ bool GridViewController::filterRows(std::vector<std::uint8_t>& pass, int exceptC
     return any;
 }
 
-std::vector<int> GridViewController::rowsPassingAllConditionsBut(int column) const
+std::vector<std::uint8_t> GridViewController::rowsPassingAllConditionsBut(int column) const
 {
-    std::vector<int> rows;
-    if (!query_ || !query_->active())
-        return rows;
     std::vector<std::uint8_t> pass;
-    const bool filtering = filterRows(pass, column);
-    const int inserting = query_->state() == PgQuery::State::Insert ? query_->editingRow() : -1;
-    rows.reserve(filtering ? std::size_t(std::count(pass.begin(), pass.end(), 1)) : std::size_t(impl_->recordCount));
-    for (int r = 0; r < impl_->recordCount; ++r) {
-        if (r != inserting && (!filtering || pass[std::size_t(r)]))
-            rows.push_back(r);
-    }
-    return rows;
+    if (!query_ || !query_->active())
+        return pass;
+    if (!filterRows(pass, column))
+        pass.assign(std::size_t(impl_->recordCount), 1);
+    if (query_->state() == PgQuery::State::Insert)
+        pass[std::size_t(query_->editingRow())] = 0;
+    return pass;
 }
 
 GridSortKey GridViewController::filterKey(int column) const

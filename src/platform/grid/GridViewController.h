@@ -107,11 +107,11 @@ public:
     QString displayText(int dataRow, int column) const;    // the value as the grid shows it
     QVariant value(int dataRow, int column) const;         // the typed value (null: invalid)
 
-    // What a column's header list reads, for a column bound to a field: the data rows that
-    // meet every filter condition but that column's, in dataset order (a new row not yet
-    // posted left out); how the column's values order; and how the filter tells them
-    // apart (for text, the copy it compares: case-folded when it ignores case).
-    std::vector<int> rowsPassingAllConditionsBut(int column) const;
+    // What a column's header list reads, for a column bound to a field: a mark for each
+    // data row, set when it meets every filter condition but that column's (never for a
+    // new row not yet posted); how the column's values order; and how the filter tells
+    // them apart (for text, the copy it compares: case-folded when it ignores case).
+    std::vector<std::uint8_t> rowsPassingAllConditionsBut(int column) const;
     GridSortKey sortKey(int column) const;
     GridSortKey filterKey(int column) const;
 
