@@ -122,12 +122,12 @@ class GridHeaderFilterTest : public QObject {
         QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->listView()->visualRect(found.front()).center());
     }
 
-    // 20,000 rows of 10,000 values each written two ways: in two letter cases, and as
-    // floats that differ in their last bits.
+    // 20,000 rows of 10,000 values each written two ways: in two letter cases and both
+    // spellings of ș, and as floats that differ in their last bits.
     void makeManyValues()
     {
         sandbox::execute(db, "create table if not exists many as select g as id,"
-                             " case when g % 2 = 0 then 'Val ' else 'VAL ' end || (g / 2) as name,"
+                             " case when g % 2 = 0 then 'Șal ' else 'ŞAL ' end || (g / 2) as name,"
                              " case when g % 2 = 0 then (g / 2)::float8 / 10 else (g / 2)::float8 * 0.1 end as qty"
                              " from generate_series(0, 19999) as g");
     }
@@ -273,7 +273,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("text in two letter cases") << "name" << "Val 0" << "Val 9999";
+        QTest::newRow("text in two letter cases and spellings") << "name" << "Șal 0" << "Șal 9999";
         QTest::newRow("floats shown alike") << "qty" << "0" << "999,9";
     }
 
@@ -324,7 +324,7 @@ private slots:
         query->post();
         list = openList(1);
         QVERIFY(list);
-        QVERIFY(offered(list).contains("12345,5"));
+        QCOMPARE(offered(list).last(), "12345,5");
         list->close();
     }
 
