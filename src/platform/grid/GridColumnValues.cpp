@@ -7,9 +7,9 @@
 #include "grid/GridTextKeys.h"
 
 #include <bit>
-#include <numeric>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string_view>
 
@@ -21,8 +21,8 @@ bool blank(const ColumnStore& column, int row)
     return column.isNull(r) || (column.storage() == StorageClass::Text && column.utf8(r).empty());
 }
 
-// A value's identity for hashing: the filter's text, or 64 bits exact for the other kinds
-// (floats to the bit, date-times to the minute).
+// A value of a kind other than text as 64 bits for hashing: floats to the bit, date-times
+// to the minute.
 std::uint64_t numberIdentity(const ColumnStore& column, int row)
 {
     const std::size_t r = std::size_t(row);
