@@ -268,13 +268,17 @@ private slots:
     }
 
     // A column of many values is gathered another way than one of few: the same entries.
+    // Where the view compares letter case, the list tells it apart too.
     void manyValuesAreOfferedOnceEach_data()
     {
         QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<int>("values");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("text in two letter cases and spellings") << "name" << "Șal 0" << "Șal 9999";
-        QTest::newRow("floats shown alike") << "qty" << "0" << "999,9";
+        QTest::newRow("text in two letter cases and spellings") << "name" << true << 10000 << "Șal 0" << "Șal 9999";
+        QTest::newRow("text, letter case compared") << "name" << false << 20000 << "ŞAL 0" << "Șal 9999";
+        QTest::newRow("floats shown alike") << "qty" << true << 10000 << "0" << "999,9";
     }
 
     void manyValuesAreOfferedOnceEach()
@@ -293,8 +297,10 @@ private slots:
         for (const char* name : {"id", "name", "qty"})
             many.addColumn({QStringLiteral("view") + name, name, QString(), 0});
         query->open();
+        QFETCH(bool, caseInsensitive);
+        many.setCaseInsensitive(caseInsensitive);
         GridColumnValuesModel values(&many, field == "name" ? 1 : 2);
-        QCOMPARE(values.rowCount(), GridColumnValuesModel::FixedCount + 10000);
+        QCOMPARE(values.rowCount() - GridColumnValuesModel::FixedCount, [&] { QFETCH(int, values); return values; }());
         QTEST(values.index(GridColumnValuesModel::FixedCount).data().toString(), "first");
         QTEST(values.index(values.rowCount() - 1).data().toString(), "last");
     }
