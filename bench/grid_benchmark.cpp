@@ -11,7 +11,9 @@
 #include "db/Connection.h"
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
+#include "grid/GridColumnValues.h"
 #include "grid/GridHeader.h"
+#include "grid/GridHeaderFilterList.h"
 #include "grid/GridTextKeys.h"
 
 #include <QApplication>
@@ -357,6 +359,76 @@ void orderInRomanian(const std::string& columnName, bool group)
     report("grid_key_mb", gridKeyBytes / 1048576.0);
 }
 
+// Opening a column's header list (the popup with its distinct values) against std::sort
+// and std::unique of the column's keys extracted beforehand (the stored text, the
+// doubles, the dates; best of 5). The grid's first open extracts its own keys (a
+// case-folded copy of a text column); the later ones reuse them. Both must find as many
+// values.
+void headerList(int argc, char** argv, const std::string& columnName)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale::c());
+    Loaded grid;
+    grid.query->open();
+    const int column = bench::columnIndex(columnName.c_str());
+    const ColumnStore& values = grid.query->column(column);
+    const std::size_t n = values.size();
+    double bare = 1e9;
+    std::size_t bareValues = 0;
+    const auto timeUnique = [&](auto keys) {
+        for (int round = 0; round < 5; ++round) {
+            auto copy = keys;
+            const auto start = Clock::now();
+            std::sort(copy.begin(), copy.end());
+            bareValues = std::size_t(std::unique(copy.begin(), copy.end()) - copy.begin());
+            bare = std::min(bare, secondsSince(start));
+        }
+    };
+    switch (values.storage()) {
+    case StorageClass::Text: {
+        std::vector<std::string_view> keys(n);
+        for (std::size_t r = 0; r < n; ++r)
+            keys[r] = values.utf8(r);
+        timeUnique(keys);
+        break;
+    }
+    case StorageClass::Float: {
+        std::vector<double> keys(n);
+        for (std::size_t r = 0; r < n; ++r)
+            keys[r] = values.real(r);
+        timeUnique(keys);
+        break;
+    }
+    default: {
+        std::vector<qint64> keys(n);
+        for (std::size_t r = 0; r < n; ++r)
+            keys[r] = values.integer(r);
+        timeUnique(keys);
+        break;
+    }
+    }
+    QWidget window;
+    GridColumnValues kept;  // as a table view keeps it
+    const auto open = [&] {
+        const auto start = Clock::now();
+        GridHeaderFilterList list(&grid.controller, column, &kept, &window);
+        list.popUp(QPoint(0, 0), 200);
+        const double seconds = secondsSince(start);
+        const std::size_t offered = std::size_t(list.valuesModel()->rowCount() - GridColumnValuesModel::FixedCount);
+        if (offered != bareValues)
+            throw Exception(QStringLiteral("the list offers %1 values, not %2").arg(offered).arg(bareValues));
+        return seconds;
+    };
+    report("grid_first", open());
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round)
+        best = std::min(best, open());
+    report("grid_best", best);
+    report("bare", bare);
+    report("values", double(bareValues));
+}
+
 // The widget over `limit` rows (0: all): painting at the top, in the middle and at the
 // end, and a keystroke in the filter row with the repaint after it.
 void view(int argc, char** argv, int limit)
@@ -440,6 +512,8 @@ int runChild(int argc, char** argv)
         order(argv[3], mode == "group");
     else if (mode == "sort-ro" || mode == "group-ro")
         orderInRomanian(argv[3], mode == "group-ro");
+    else if (mode == "header-list")
+        headerList(argc, argv, argv[3]);
     else if (mode == "view")
         view(argc, argv, std::atoi(argv[3]));
     return 0;
@@ -566,6 +640,20 @@ void printOrderInRomanian()
     }
 }
 
+void printHeaderList()
+{
+    std::printf("\n### Opening a column's header list\n\n");
+    std::printf("| column | values | std::sort + std::unique on extracted keys (best of 5) | grid, first open (extracts its keys) | ratio "
+                "| target | grid, best of 5 | ratio | target |\n|---|---|---|---|---|---|---|---|---|\n");
+    for (const char* column : {"articol", "val_lei", "data_doc"}) {
+        const Measurement m = measure({"header-list", column});
+        const double bare = m.values.at("bare");
+        std::printf("| %s | %.0f | %.0f ms | %.0f ms | %.2f | at most 1.5 | %.0f ms | %.2f | at most 0.5 |\n", column, m.values.at("values"),
+                    1e3 * bare, 1e3 * m.values.at("grid_first"), m.values.at("grid_first") / bare, 1e3 * m.values.at("grid_best"),
+                    m.values.at("grid_best") / bare);
+    }
+}
+
 void printView()
 {
     const Measurement small = measure({"view", "1000"});
@@ -596,6 +684,7 @@ int main(int argc, char** argv)
                     {"s", "se", "set", "set ", "set m", "set ma", "set mar", "set mare"});
         printOrder();
         printOrderInRomanian();
+        printHeaderList();
         printView();
         return 0;
     } catch (const Exception& e) {

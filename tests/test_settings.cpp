@@ -3,6 +3,9 @@
 #include "declaration/u_fIntrastatDetalii.h"
 #include "grid/DataGrid.h"
 #include "grid/GridDelegate.h"
+#include "grid/GridFilterBox.h"
+#include "grid/GridHeader.h"
+#include "grid/GridHeaderFilterList.h"
 #include "grid/GridNavigator.h"
 #include "grid/GridTableView.h"
 #include "support/GridDriver.h"
@@ -10,7 +13,9 @@
 #include "support/SignedInForms.h"
 #include "support/WriteLog.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QListView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -67,6 +72,27 @@ private slots:
         sandbox::execute(db, "insert into config_intrastat (last_name) values ('Later')");
         showSettings();
         QCOMPARE(fIntrastatDetalii->dsConfigIntrastat->recordCount(), settings().size() - 1);
+    }
+
+    // Without a filter row, a header's filter list filters the rows, without regard to case.
+    void aHeadersFilterListFiltersTheRows()
+    {
+        sandbox::execute(db, "insert into config_intrastat (last_name, phone) values ('Vasilescu', '0721'), ('VASILESCU', '0722')");
+        showSettings();
+        GridTableView* view = fIntrastatDetalii->cxGrid1DBTableView1;
+        GridHeader* header = view->gridHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->filterButtonRect(LastName).center());
+        auto* list = qobject_cast<GridHeaderFilterList*>(QApplication::activePopupWidget());
+        QVERIFY(list);
+        const QModelIndexList entry = list->valuesModel()->match(list->valuesModel()->index(0), Qt::DisplayRole, "Vasilescu", -1, Qt::MatchExactly);
+        QCOMPARE(entry.size(), 1);
+        list->listView()->scrollTo(entry.front());
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->listView()->visualRect(entry.front()).center());
+        QStringList phones;
+        for (int r = 0; r < view->controller()->rowCount(); ++r)
+            phones << view->controller()->displayText(view->controller()->row(r).dataRow, Phone);
+        QCOMPARE(phones, QStringList({"0721", "0722"}));
+        QCOMPARE(fIntrastatDetalii->cxGrid1->filterBox()->text(), "LastName = 'Vasilescu'");
     }
 
     void insertKeyAddsARowToAnEmptyTable()

@@ -15,6 +15,7 @@
 
 namespace {
 using dates::kMsecsPerDay;
+constexpr std::int64_t kMsecsPerMinute = 60000;
 
 struct OperatorText {
     const char* text;
@@ -38,16 +39,24 @@ QString operatorText(GridFilterCondition::Op op)
     case GridFilterCondition::Op::LessEqual: return QStringLiteral("<=");
     case GridFilterCondition::Op::Greater: return QStringLiteral(">");
     case GridFilterCondition::Op::GreaterEqual: return QStringLiteral(">=");
+    case GridFilterCondition::Op::Blank: return QStringLiteral("is blank");
+    case GridFilterCondition::Op::NonBlank: return QStringLiteral("is not blank");
     }
     return QString();
 }
 
-std::int64_t dayOf(std::int64_t msecs)
+std::int64_t floorTo(std::int64_t msecs, std::int64_t unit)
 {
-    std::int64_t day = msecs / kMsecsPerDay;
-    if (msecs % kMsecsPerDay < 0)
-        --day;
-    return day * kMsecsPerDay;
+    std::int64_t units = msecs / unit;
+    if (msecs % unit < 0)
+        --units;
+    return units * unit;
+}
+
+// A date-time typed with hours and minutes but no seconds.
+bool typedToTheMinute(const QString& text)
+{
+    return text.count(QLatin1Char(':')) == 1;
 }
 
 std::string shownDigits(double x)
@@ -99,7 +108,9 @@ bool compareWith(GridFilterCondition::Op op, T value, T wanted, bool equal)
     case GridFilterCondition::Op::LessEqual: return value < wanted || equal;
     case GridFilterCondition::Op::Greater: return value > wanted && !equal;
     case GridFilterCondition::Op::GreaterEqual: return value > wanted || equal;
-    case GridFilterCondition::Op::Contains: return equal;
+    case GridFilterCondition::Op::Contains:
+    case GridFilterCondition::Op::Blank:
+    case GridFilterCondition::Op::NonBlank: return equal;
     }
     return false;
 }
@@ -109,16 +120,26 @@ GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass
 {
     GridFilterCondition c;
     c.storage_ = storage;
+    if (const QString whole = text.trimmed(); whole == blanksText() || whole == nonBlanksText()) {
+        c.op_ = whole == blanksText() ? Op::Blank : Op::NonBlank;
+        c.active_ = true;
+        return c;
+    }
     if (storage == StorageClass::Text) {
-        c.op_ = Op::Contains;
-        c.value_ = text;
+        const bool equal = text.startsWith(QLatin1Char('='));
+        c.op_ = equal ? Op::Equal : Op::Contains;
+        c.value_ = equal ? text.mid(1) : text;
         // No stored text holds a NUL; the folded copy has one after every value.
         c.valid_ = !text.contains(QChar(0));
-        const QByteArray utf8 = text.toUtf8();
+        const QByteArray utf8 = c.value_.toUtf8();
         const GridTextFold fold(QLocale().collation(), caseInsensitive);
-        gridlike::Reading reading = gridlike::read(std::string_view(utf8.constData(), std::size_t(utf8.size())), fold);
-        c.needle_ = std::move(reading.text);
-        c.pattern_ = reading.pattern;
+        if (equal) {
+            c.needle_ = fold(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        } else {
+            gridlike::Reading reading = gridlike::read(std::string_view(utf8.constData(), std::size_t(utf8.size())), fold);
+            c.needle_ = std::move(reading.text);
+            c.pattern_ = reading.pattern;
+        }
         c.active_ = !c.needle_.empty();
         return c;
     }
@@ -160,15 +181,20 @@ GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass
     case StorageClass::Date:
         if (const auto d = typedDate(rest))
             c.msecs_ = msecsFromDate(*d);
+        else if (const auto infinite = infinityOf(rest))
+            c.msecs_ = infinite->msecsSince1899();
         else
             c.valid_ = false;
         break;
     case StorageClass::DateTime:
         if (const auto d = typedDate(rest)) {
             c.msecs_ = msecsFromDate(*d);
-            c.dayOnly_ = true;
+            c.unit_ = kMsecsPerDay;
+        } else if (const auto infinite = infinityOf(rest)) {
+            c.msecs_ = infinite->msecsSince1899();
         } else if (const auto moment = typedDateTime(rest); moment && !moment->isInfinite()) {
-            c.msecs_ = moment->msecsSince1899();
+            c.unit_ = typedToTheMinute(rest) ? kMsecsPerMinute : 1;
+            c.msecs_ = floorTo(moment->msecsSince1899(), c.unit_);
         } else {
             c.valid_ = false;
         }
@@ -189,8 +215,12 @@ GridFilterCondition GridFilterCondition::parse(const QString& text, StorageClass
 
 QString GridFilterCondition::describe(const QString& header) const
 {
-    if (storage_ == StorageClass::Text)
-        return header + (pattern_ ? QStringLiteral(" like '") : QStringLiteral(" contains '")) + value_ + QLatin1Char('\'');
+    if (op_ == Op::Blank || op_ == Op::NonBlank)
+        return header + QLatin1Char(' ') + operatorText(op_);
+    if (storage_ == StorageClass::Text) {
+        const QString op = op_ == Op::Equal ? QStringLiteral(" = '") : pattern_ ? QStringLiteral(" like '") : QStringLiteral(" contains '");
+        return header + op + value_ + QLatin1Char('\'');
+    }
     return header + QLatin1Char(' ') + operatorText(op_) + QLatin1Char(' ') + value_;
 }
 
@@ -212,9 +242,20 @@ void GridFilterCondition::apply(const ColumnStore& column, const GridTextKeys* k
         std::fill(pass.begin(), pass.end(), 0);
         return;
     }
+    if (op_ == Op::Blank || op_ == Op::NonBlank) {
+        const bool text = storage_ == StorageClass::Text;
+        const std::uint8_t blank = op_ == Op::Blank;
+        for (std::size_t row = 0; row < pass.size(); ++row) {
+            if (pass[row] && (column.isNull(row) || (text && column.utf8(row).empty())) != blank)
+                pass[row] = 0;
+        }
+        return;
+    }
     switch (storage_) {
     case StorageClass::Text:
-        if (pattern_)
+        if (op_ == Op::Equal)
+            keepWhere(column, pass, [&](std::size_t row) { return keys->value(row) == needle_; });
+        else if (pattern_)
             keepWhere(column, pass, [&](std::size_t row) { return gridlike::matches(keys->value(row), needle_); });
         else
             keys->keepContaining(needle_, pass);
@@ -234,7 +275,7 @@ void GridFilterCondition::apply(const ColumnStore& column, const GridTextKeys* k
     case StorageClass::Date:
     case StorageClass::DateTime:
         keepWhere(column, pass, [&](std::size_t row) {
-            const std::int64_t x = dayOnly_ ? dayOf(column.msecs(row)) : column.msecs(row);
+            const std::int64_t x = floorTo(column.msecs(row), unit_);
             return compareWith(op_, x, msecs_, x == msecs_);
         });
         break;
@@ -262,8 +303,66 @@ QString GridFilterCondition::placeholder(StorageClass storage)
 
 QString GridFilterCondition::hint(StorageClass storage)
 {
+    const QString blanks = QStringLiteral(" (Blanks) shows the rows without a value, (Non blanks) the others.");
     if (storage == StorageClass::Text)
         return QStringLiteral("Shows the rows that contain the typed text; with % (any run of characters) or _ (one character), "
-                              "the rows whose whole value matches it. \\% and \\_ stand for % and _ themselves, \\\\ for \\.");
-    return QStringLiteral("Shows the rows equal to the typed value; start with =, <>, <, <=, > or >= to compare.");
+                              "the rows whose whole value matches it. \\% and \\_ stand for % and _ themselves, \\\\ for \\. "
+                              "Start with = for the rows whose whole value is the rest as typed.") + blanks;
+    return QStringLiteral("Shows the rows equal to the typed value; start with =, <>, <, <=, > or >= to compare.") + blanks;
+}
+
+QString GridFilterCondition::blanksText()
+{
+    return QStringLiteral("(Blanks)");
+}
+
+QString GridFilterCondition::nonBlanksText()
+{
+    return QStringLiteral("(Non blanks)");
+}
+
+QString GridFilterCondition::equalsText(const QVariant& value, StorageClass storage)
+{
+    switch (storage) {
+    case StorageClass::Text: return QLatin1Char('=') + value.toString();
+    case StorageClass::Boolean: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case StorageClass::Integer:
+    case StorageClass::Float: return typedtext::shown(value);
+    case StorageClass::Date:
+    case StorageClass::DateTime: break;
+    }
+    const Moment moment = momentOf(value).value_or(Moment());
+    if (moment.isInfinite())
+        return moment.infinityWord();
+    const QString day = moment.date().toString(typedtext::fullYearDateFormat());
+    if (storage == StorageClass::Date)
+        return day;
+    // Shown to the minute: compared to the minute. A wall time, whatever the zone skips.
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(moment.msecsSince1899() - msecsFromDate(moment.date())));
+    return day + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm"));
+}
+
+QList<GridFilterCondition::Choice> GridFilterCondition::booleanChoices()
+{
+    return {{QStringLiteral("(any)"), QString()},
+            {typedtext::shown(true), QStringLiteral("true")},
+            {typedtext::shown(false), QStringLiteral("false")},
+            {blanksText(), blanksText()},
+            {nonBlanksText(), nonBlanksText()}};
+}
+
+bool GridFilterCondition::floatsShownAlike(double a, double b)
+{
+    // Floats shown alike differ by less than a unit of the 15th digit: most pairs are told
+    // apart without writing their digits.
+    if (a == b)
+        return true;
+    if (std::isnan(a) || std::isnan(b) || std::abs(a - b) > 1e-13 * std::max(std::abs(a), std::abs(b)))
+        return std::isnan(a) && std::isnan(b);
+    return shownDigits(a) == shownDigits(b);
+}
+
+std::int64_t GridFilterCondition::shownMinute(std::int64_t msecs)
+{
+    return floorTo(msecs, kMsecsPerMinute);
 }

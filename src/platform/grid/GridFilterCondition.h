@@ -1,7 +1,9 @@
 #pragma once
 #include "db/DataType.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <string>
@@ -12,13 +14,17 @@ class GridTextKeys;
 
 // One column's filter condition, read from what the user typed. Text columns keep the
 // rows whose value contains the typed text or, when it holds "%" or "_" not escaped by
-// "\", whose whole value matches it as a LIKE pattern, both folded as the order of the
-// language compares text (GridTextFold); a text with a NUL matches nothing. Numbers and
-// dates compare with an optional leading operator (=, <>, <, <=, >, >=), equality by
-// default; floats as the grid shows them, to 15 significant digits.
+// "\", whose whole value matches it as a LIKE pattern; a text that starts with "=" keeps
+// the rows whose whole value is the rest, taken as it stands (no wildcard, no escape), so
+// that any value can be named. All three fold as the order of the language compares text
+// (GridTextFold); a text with a NUL matches nothing. Numbers and dates compare with an
+// optional leading operator (=, <>, <, <=, >, >=), equality by default; floats as the
+// grid shows them, to 15 significant digits; a date-time typed to the minute or to the
+// day compares by the minute or the day. "(Blanks)" and "(Non blanks)", on any column,
+// keep the rows whose value is null or an empty text, or the others.
 class GridFilterCondition {
 public:
-    enum class Op { Contains, Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
+    enum class Op { Contains, Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Blank, NonBlank };
 
     GridFilterCondition() = default;
     static GridFilterCondition parse(const QString& text, StorageClass storage, bool caseInsensitive);
@@ -37,6 +43,25 @@ public:
     static QString placeholder(StorageClass storage);
     static QString hint(StorageClass storage);
 
+    // The texts of the conditions a column's header list sets.
+    static QString blanksText();
+    static QString nonBlanksText();
+    // Keeps the rows whose value the grid shows as it shows `value` (not null): text
+    // equal but for case where the filter ignores it, a float to the digits shown, a
+    // date-time to the minute.
+    static QString equalsText(const QVariant& value, StorageClass storage);
+    // What a Boolean column's editors offer: the label shown and the filter text it sets.
+    struct Choice {
+        QString label;
+        QString text;
+    };
+    static QList<Choice> booleanChoices();
+
+    // Equal as the filter compares them: floats by the digits the grid shows, date-times
+    // (milliseconds) by the minute the grid shows.
+    static bool floatsShownAlike(double a, double b);
+    static std::int64_t shownMinute(std::int64_t msecs);
+
 private:
     template <typename Compare>
     void keepWhere(const ColumnStore& column, std::vector<std::uint8_t>& pass, Compare compare) const;
@@ -53,7 +78,7 @@ private:
     double shownHigh_ = 0;
     std::int64_t integer_ = 0; // Integer when wholeNumber_
     bool wholeNumber_ = false;
-    std::int64_t msecs_ = 0;   // Date, DateTime
-    bool dayOnly_ = false;     // DateTime compared by day
+    std::int64_t msecs_ = 0;   // Date, DateTime: a multiple of unit_
+    std::int64_t unit_ = 1;    // DateTime compared by the day or the minute
     bool boolean_ = false;
 };

@@ -12,17 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-// The Boolean choices as the grid shows them, and the filter text each stands for.
-QList<std::pair<QString, QString>> booleanChoices()
-{
-    return {{QStringLiteral("(any)"), QString()},
-            {typedtext::shown(true), QStringLiteral("true")},
-            {typedtext::shown(false), QStringLiteral("false")}};
-}
-}  // namespace
-
-GridFilterDialog::GridFilterDialog(GridViewController* controller, QWidget* parent) : QDialog(parent), controller_(controller)
+GridFilterDialog::GridFilterDialog(GridViewController* controller, QWidget* parent, int column) : QDialog(parent), controller_(controller)
 {
     setObjectName(QStringLiteral("gridFilterDialog"));
     setWindowTitle(QStringLiteral("Filter"));
@@ -34,9 +24,11 @@ GridFilterDialog::GridFilterDialog(GridViewController* controller, QWidget* pare
         QWidget* editor = nullptr;
         if (storage == StorageClass::Boolean) {
             auto* combo = new QComboBox;
-            for (const auto& [label, filterText] : booleanChoices())
-                combo->addItem(label, filterText);
-            combo->setCurrentIndex(std::max(0, combo->findData(text)));
+            for (const GridFilterCondition::Choice& choice : GridFilterCondition::booleanChoices())
+                combo->addItem(choice.label, choice.text);
+            if (combo->findData(text) < 0)
+                combo->addItem(text, text);  // set elsewhere in other words: kept as written
+            combo->setCurrentIndex(combo->findData(text));
             editor = combo;
         } else {
             auto* line = new QLineEdit(text);
@@ -63,6 +55,13 @@ GridFilterDialog::GridFilterDialog(GridViewController* controller, QWidget* pare
     layout->addWidget(scroll, 1);
     layout->addWidget(buttons);
     resize(420, std::min(120 + 30 * controller_->columnCount(), 600));
+    if (column >= 0 && column < int(editors_.size())) {
+        QWidget* editor = editors_[std::size_t(column)];
+        editor->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+        scroll->ensureWidgetVisible(editor);
+    }
 }
 
 QString GridFilterDialog::editorText(int column) const

@@ -7,11 +7,11 @@ class GridViewController;
 class QWidget;
 
 // Sets the filter condition of every column at once, in the same terms as the filter
-// row; the only way to filter a view that has no filter row.
+// row. Opened on a column (from its header list), that column's editor has the focus.
 class GridFilterDialog : public QDialog {
     Q_OBJECT
 public:
-    GridFilterDialog(GridViewController* controller, QWidget* parent = nullptr);
+    GridFilterDialog(GridViewController* controller, QWidget* parent = nullptr, int column = -1);
 
     QWidget* editor(int column) const { return editors_[std::size_t(column)]; }
     void accept() override;

@@ -5,7 +5,7 @@
 #include "grid/GridModel.h"
 
 #include <QApplication>
-#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,11 +55,79 @@ QSize GridHeader::minimumSizeHint() const
     return size;
 }
 
+namespace {
+constexpr int kFilterButtonWidth = 13;
+}
+
+QRect GridHeader::filterButtonRect(int column) const
+{
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    const int size = sectionSize(column);
+    if (column < 0 || column >= count() || isSectionHidden(column) || size < 2 * kFilterButtonWidth + 2 * grip)
+        return QRect();
+    const int height = std::min(labelHeight() - 4, 16);
+    const int right = sectionViewportPosition(column) + size - grip - 1;
+    return QRect(right - kFilterButtonWidth, (labelHeight() - height) / 2, kFilterButtonWidth, height);
+}
+
+bool GridHeader::columnFiltered(int column) const
+{
+    const auto storage = StorageClass(model()->headerData(column, Qt::Horizontal, GridRole::Storage).toInt());
+    const QString text = model()->headerData(column, Qt::Horizontal, GridRole::FilterText).toString();
+    return GridFilterCondition::parse(text, storage, true).active();
+}
+
+// The label takes the header up to its filter button, which is drawn in the header's
+// colours; while the column is filtered it is filled with them swapped.
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     QRect label = rect;
     label.setHeight(labelHeight());
-    QHeaderView::paintSection(painter, label, logicalIndex);
+    const QRect button = filterButtonRect(logicalIndex);
+    if (button.isEmpty()) {
+        QHeaderView::paintSection(painter, label, logicalIndex);
+        return;
+    }
+    // Qt's section leaves the painter clipped to its own clip region, empty when it had none.
+    painter->save();
+    QHeaderView::paintSection(painter, label.adjusted(0, 0, button.left() - label.right() - 1, 0), logicalIndex);
+    painter->restore();
+    paintFilterButton(painter, label.adjusted(button.left() - label.left(), 0, 0, 0), logicalIndex);
+}
+
+void GridHeader::paintFilterButton(QPainter* painter, const QRect& area, int column) const
+{
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.rect = area;
+    option.section = column;
+    const QVariant background = model()->headerData(column, Qt::Horizontal, Qt::BackgroundRole);
+    const QVariant foreground = model()->headerData(column, Qt::Horizontal, Qt::ForegroundRole);
+    if (background.canConvert<QBrush>()) {
+        option.palette.setBrush(QPalette::Button, background.value<QBrush>());
+        option.palette.setBrush(QPalette::Window, background.value<QBrush>());
+    }
+    if (foreground.canConvert<QBrush>())
+        option.palette.setBrush(QPalette::ButtonText, foreground.value<QBrush>());
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+
+    const QRect button = filterButtonRect(column);
+    QColor arrow = option.palette.color(QPalette::ButtonText);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (columnFiltered(column)) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(arrow);
+        painter->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        arrow = option.palette.color(QPalette::Button);
+    }
+    const QPointF centre = QRectF(button).center();
+    const qreal half = kFilterButtonWidth / 2.0 - 3;
+    const QPointF triangle[] = {centre + QPointF(-half, -half / 2), centre + QPointF(half, -half / 2), centre + QPointF(0, half / 2)};
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(arrow);
+    painter->drawPolygon(triangle, 3);
+    painter->restore();
 }
 
 // A caption that does not fit reads from its start, cut at its end with an ellipsis.
@@ -69,6 +137,8 @@ void GridHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logical
     option->rect = QRect(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), labelHeight());
     const QVariant font = model()->headerData(logicalIndex, orientation(), Qt::FontRole);
     const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : this->font());
+    if (const QRect button = filterButtonRect(logicalIndex); !button.isEmpty())
+        option->rect.setRight(button.left() - 1);
     const int width = style()->subElementRect(QStyle::SE_HeaderLabel, option, this).width();
     option->text = metrics.elidedText(option->text, Qt::ElideRight, width);
     option->textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -98,13 +168,12 @@ void GridHeader::rebuildFilterEditors()
         const auto storage = StorageClass(model()->headerData(c, Qt::Horizontal, GridRole::Storage).toInt());
         QWidget* editor = nullptr;
         if (storage == StorageClass::Boolean) {
-            // Partly checked: no condition.
-            auto* box = new QCheckBox(viewport());
-            box->setTristate(true);
-            box->setCheckState(Qt::PartiallyChecked);
-            connect(box, &QCheckBox::stateChanged, this, [this, c](int state) {
-                emit filterTextChanged(c, state == Qt::PartiallyChecked ? QString()
-                                          : state == Qt::Checked ? QStringLiteral("true") : QStringLiteral("false"));
+            auto* box = new QComboBox(viewport());
+            box->setFrame(false);
+            for (const GridFilterCondition::Choice& choice : GridFilterCondition::booleanChoices())
+                box->addItem(choice.label, choice.text);
+            connect(box, &QComboBox::activated, this, [this, c, box](int index) {
+                emit filterTextChanged(c, box->itemData(index).toString());
             });
             editor = box;
         } else {
@@ -134,11 +203,11 @@ void GridHeader::syncFilterEditors()
         if (auto* line = qobject_cast<QLineEdit*>(editors_[std::size_t(c)].data())) {
             if (line->text() != text)
                 line->setText(text);
-        } else if (auto* box = qobject_cast<QCheckBox*>(editors_[std::size_t(c)].data())) {
-            const Qt::CheckState state = text.isEmpty() ? Qt::PartiallyChecked
-                                       : text == QLatin1String("true") ? Qt::Checked : Qt::Unchecked;
-            if (box->checkState() != state)
-                box->setCheckState(state);
+        } else if (auto* box = qobject_cast<QComboBox*>(editors_[std::size_t(c)].data())) {
+            // A condition set elsewhere in other words is shown as it was written.
+            if (box->findData(text) < 0)
+                box->addItem(text, text);
+            box->setCurrentIndex(box->findData(text));
         }
     }
 }
@@ -189,6 +258,10 @@ int GridHeader::dropColumnAt(const QPoint& globalPos) const
 void GridHeader::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && filterButtonRect(logicalIndexAt(pos)).contains(pos)) {
+        emit filterButtonClicked(logicalIndexAt(pos));
+        return;
+    }
     if (event->button() == Qt::LeftButton && pos.y() < labelHeight() && logicalIndexAt(pos) >= 0 && !onResizeHandle(pos)) {
         pressedColumn_ = logicalIndexAt(pos);
         pressPos_ = pos;

@@ -8,7 +8,9 @@ class GridColumnDrag;
 class QTableView;
 
 // The column headers of a table view. A click asks for a sort by the column
-// (`sortRequested`); dragging a header moves the column along the headers or, dropped on
+// (`sortRequested`); a click on the filter button at a header's right edge asks for the
+// column's filter list (`filterButtonClicked`), the button standing out while the column
+// has a condition; dragging a header moves the column along the headers or, dropped on
 // the group-by box, groups by it. With the filter row shown, each column has its filter
 // editor right under its header; each keystroke is announced (`filterTextChanged`) and
 // the view decides whether the filter changes. The header knows only its model: a column's
@@ -31,6 +33,9 @@ public:
     // The column whose header is under a point, by its middle (for dropping between headers).
     int dropColumnAt(const QPoint& globalPos) const;
     int labelHeight() const;
+    // Where a column's filter button is, in viewport coordinates; empty when the column is
+    // too narrow for one.
+    QRect filterButtonRect(int column) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,6 +44,7 @@ signals:
     void sortRequested(int column, Qt::KeyboardModifiers modifiers);
     // Typed into a column's filter editor; empty clears its condition.
     void filterTextChanged(int column, const QString& text);
+    void filterButtonClicked(int column);
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -50,6 +56,8 @@ protected:
 
 private:
     bool onResizeHandle(const QPoint& pos) const;
+    bool columnFiltered(int column) const;
+    void paintFilterButton(QPainter* painter, const QRect& label, int column) const;
     void placeFilterEditors();
     int filterRowHeight() const;
 

@@ -18,6 +18,8 @@ public:
     bool equal(int a, int b) const;
     // Bytes that identify the value of `row` among the values of the field.
     void appendIdentity(std::string& out, int row) const;
+    const ColumnStore& column() const { return column_; }
+    const GridTextKeys* texts() const { return texts_; }
 
 private:
     // Orders like the value; for text, the eight bytes after `textOffset`.

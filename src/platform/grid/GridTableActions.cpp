@@ -108,11 +108,11 @@ void GridTableView::gotoBookmark()
         goToRow(row);
 }
 
-void GridTableView::showFilterDialog()
+void GridTableView::showFilterDialog(int column)
 {
     if (!leaveRow())
         return;
-    GridFilterDialog dialog(controller_, this);
+    GridFilterDialog dialog(controller_, this, column);
     dialog.exec();
 }
 

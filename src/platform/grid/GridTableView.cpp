@@ -2,8 +2,10 @@
 
 #include "app/Guard.h"
 #include "db/PgQuery.h"
+#include "grid/GridColumnValues.h"
 #include "grid/GridDelegate.h"
 #include "grid/GridHeader.h"
+#include "grid/GridHeaderFilterList.h"
 #include "grid/GridIndicator.h"
 #include "grid/GridModel.h"
 #include "grid/GridSelectionModel.h"
@@ -55,6 +57,15 @@ GridTableView::GridTableView(QWidget* parent)
     });
     connect(header_, &GridHeader::sortRequested, this, &GridTableView::toggleSort);
     connect(header_, &GridHeader::filterTextChanged, this, &GridTableView::setFilterText);
+    // What the header lists keep between them: the order of the fields they were opened on.
+    auto* columnValues = new GridColumnValues(this);
+    connect(header_, &GridHeader::filterButtonClicked, this, [this, columnValues](int column) {
+        auto* list = new GridHeaderFilterList(controller_, column, columnValues, this);
+        connect(list, &GridHeaderFilterList::picked, this, &GridTableView::setFilterText);
+        connect(list, &GridHeaderFilterList::customRequested, this, &GridTableView::showFilterDialog);
+        const QRect section(header_->sectionViewportPosition(column), 0, header_->sectionSize(column), header_->labelHeight());
+        list->popUp(header_->viewport()->mapToGlobal(section.bottomLeft() + QPoint(0, 1)), section.width());
+    });
     connect(controller_, &GridViewController::columnsChanged, header_, &GridHeader::rebuildFilterEditors);
     connect(controller_, &GridViewController::rowsChanged, header_, &GridHeader::syncFilterEditors);
     setOptions(GridViewOptions());

@@ -78,7 +78,7 @@ public:
     void refreshRows();
     void saveBookmark();
     void gotoBookmark();
-    void showFilterDialog();
+    void showFilterDialog(int column = -1);  // opened on that column
     void setFilterText(int column, const QString& text);
     void clearFilter();
     void toggleSort(int column, Qt::KeyboardModifiers modifiers);

@@ -313,6 +313,28 @@ bool GridViewController::filterRows(std::vector<std::uint8_t>& pass, int leftOut
     return any;
 }
 
+std::vector<std::uint8_t> GridViewController::rowsPassingAllConditionsBut(int column) const
+{
+    std::vector<std::uint8_t> pass;
+    if (!query_ || !query_->active())
+        return pass;
+    if (!filterRows(pass, column))
+        pass.assign(std::size_t(impl_->recordCount), 1);
+    if (query_->state() == PgQuery::State::Insert)
+        pass[std::size_t(query_->editingRow())] = 0;
+    return pass;
+}
+
+GridSortKey GridViewController::filterKey(int column) const
+{
+    const int field = this->column(column).fieldIndex;
+    const ColumnStore& store = query_->column(field);
+    if (store.storage() != StorageClass::Text)
+        return GridSortKey(store, nullptr);
+    const auto form = impl_->caseInsensitive ? GridTextKeys::Form::Folded : GridTextKeys::Form::Stored;
+    return GridSortKey(store, &impl_->textKeys(*query_, field, form));
+}
+
 // How each group column orders and groups, outermost first.
 std::vector<GridSortKey> GridViewController::groupKeys() const
 {

@@ -115,6 +115,14 @@ public:
     QString displayText(int dataRow, int column) const;    // the value as the grid shows it
     QVariant value(int dataRow, int column) const;         // the typed value (null: invalid)
 
+    // What a column's header list reads, for a column bound to a field: a mark for each
+    // data row, set when it meets every filter condition but that column's (never for a
+    // new row not yet posted); how the column's values order; and how the filter tells
+    // them apart (for text, the copy it compares: case-folded when it ignores case).
+    std::vector<std::uint8_t> rowsPassingAllConditionsBut(int column) const;
+    GridSortKey sortKey(int column) const;
+    GridSortKey filterKey(int column) const;
+
 signals:
     void rowsAboutToChange(GridViewController::RowChange change);
     void rowsChanged(GridViewController::RowChange change);  // the display rows were rebuilt
@@ -128,7 +136,6 @@ private:
     void dataChanged();
     void rowValuesChanged(int dataRow);
     void rebuild(RowChange change = RowChange::Rearranged, bool valuesChanged = false);
-    GridSortKey sortKey(int column) const;
     void sortAllRows(bool sorting);
     bool filterRows(std::vector<std::uint8_t>& pass, int leftOut = -1) const;
     std::vector<GridSortKey> groupKeys() const;
