@@ -87,7 +87,8 @@ void DisplayRows::buildInverse() const
     inverseBuilt_ = true;
 }
 
-int DisplayRows::positionOf(int dataRow) const
+// A data row's entry in one of the inverse tables, built when first asked for.
+int DisplayRows::inverse(const std::vector<int>& table, int dataRow) const
 {
     if (dataRow < 0 || dataRow >= recordCount_)
         return -1;
@@ -95,18 +96,17 @@ int DisplayRows::positionOf(int dataRow) const
         return dataRow;
     if (!inverseBuilt_)
         buildInverse();
-    return positions_[std::size_t(dataRow)];
+    return table[std::size_t(dataRow)];
+}
+
+int DisplayRows::positionOf(int dataRow) const
+{
+    return inverse(positions_, dataRow);
 }
 
 int DisplayRows::numberOf(int dataRow) const
 {
-    if (dataRow < 0 || dataRow >= recordCount_)
-        return -1;
-    if (identity())
-        return dataRow;
-    if (!inverseBuilt_)
-        buildInverse();
-    return numbers_[std::size_t(dataRow)];
+    return inverse(numbers_, dataRow);
 }
 
 int DisplayRows::shownPositionOf(int dataRow) const

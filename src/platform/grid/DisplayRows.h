@@ -38,6 +38,7 @@ public:
 private:
     bool identity() const { return !ordered_; }
     void buildInverse() const;
+    int inverse(const std::vector<int>& table, int dataRow) const;
 
     int recordCount_ = 0;
     bool ordered_ = false;
