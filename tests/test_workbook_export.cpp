@@ -471,7 +471,7 @@ private slots:
                                false);
         DataGrid grid;
         GridTableView* view = grid.view();
-        showQuery(*view, q, {{"name", "Name"}, {"kind", "Kind"}, {"weight", "Weight"}});  // no id
+        showQuery(*view, q, {{"name", "Name"}, {"kind", "Kind"}, {"weight", "Weight"}});  // the id stays out of the grid
         GridViewController& controller = *view->controller();
         if (grouped) {
             view->setGroupColumns({1});
