@@ -1,7 +1,7 @@
 #include "app/Application.h"
 #include "app/ApplicationTitle.h"
 #include "app/Exception.h"
-#include "app/MessageBox.h"
+#include "support/MessageCapture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,7 +19,7 @@ constexpr char kRenameOption[] = "--rename-while-starting";
 // first object is created, and prints the title that the program then uses.
 int startAndRename(int argc, char** argv, const QString& newPath)
 {
-    messagebox::setHandlers({[](const QString&, const QString&) {}, {}});
+    MessageCapture boxes;  // the start-up ends on the "done" error: recorded, not shown
     return runApplication(argc, argv, {[&] {
                               if (!QFile::rename(executablePath(), newPath))
                                   throw Exception("cannot rename");

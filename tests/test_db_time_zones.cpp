@@ -1,16 +1,19 @@
 #include "app/Exception.h"
-#include "app/MessageBox.h"
 #include "db/PgQuery.h"
 #include "db/Statement.h"
 #include "grid/DataGrid.h"
 #include "grid/GridDelegate.h"
 #include "support/Connections.h"
+#include "support/MessageCapture.h"
 #include "support/ProgramZone.h"
+#include "support/QueryGrid.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+
+#include <optional>
 
 // Dates and times through the user's time zone, across the hour that repeats when the
 // clocks go back and the hour they skip when they go forward. A timestamptz value is an
@@ -25,7 +28,7 @@ class TimeZonesTest : public QObject {
 
     QString db;
     std::unique_ptr<PgConnection> connection;
-    QStringList errors;
+    std::optional<MessageCapture> boxes;
 
     enum Column { Name, At };
 
@@ -34,8 +37,6 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
         db = sandbox::createCompanyDatabase();
-        messagebox::setHandlers({[this](const QString&, const QString& text) { errors << text; },
-                                 [](const QString&, const QString&) { return true; }});
     }
 
     void init()
@@ -43,10 +44,14 @@ private slots:
         connection = sandboxConnection(db);
         execute(*connection, "set time zone 'Asia/Tokyo'");
         sandbox::execute(db, "drop table if exists events");
-        errors.clear();
+        boxes.emplace();
     }
 
-    void cleanup() { connection.reset(); }
+    void cleanup()
+    {
+        connection.reset();
+        boxes.reset();
+    }
 
     // Three rows a, b, c (the values of a timestamptz column given in UTC). Through the
     // grid, a's name is changed and `typed` goes into its value (none: the name alone), then
@@ -146,28 +151,23 @@ private slots:
         sandbox::execute(db, QString("insert into events values ('a', %1), ('b', %2), ('c', %3)").arg(given.arg(1), given.arg(2), given.arg(3)),
                          values);
 
-        PgQuery query("dsEvents");
-        query.setConnection(connection.get());
-        query.setSQL({"select name, at from events order by name"});
-        query.addField({"name", DataType::WideMemo});
         QFETCH(DataType, field);
-        query.addField({"at", field});
+        const auto query = makeQuery("dsEvents", connection.get(), {"select name, at from events order by name"},
+                                     {{"name", DataType::WideMemo}, {"at", field}});
         DataGrid grid;
         GridTableView* view = grid.view();
-        view->setDataSet(&query);
-        for (const char* field : {"name", "at"})
-            view->addColumn({QStringLiteral("events") + field, field, QString(), 0});
+        showQuery(*view, *query);
         grid.resize(600, 300);
         grid.show();
         QApplication::setActiveWindow(&grid);
-        query.open();
+        query->open();
 
         QStringList shown;
         for (int row = 0; row < 3; ++row)
             shown << view->model()->index(row, At).data().toString();
         QTEST(shown, "shown");
 
-        query.fieldByName("name").setValue("a edited");
+        query->fieldByName("name").setValue("a edited");
         view->setFocus();
         view->setCurrentIndex(view->model()->index(0, At));
         QTest::keyClick(view, Qt::Key_F2);
@@ -179,11 +179,11 @@ private slots:
             QTest::keyClicks(editor, typed);
         }
         QTest::keyClick(editor, Qt::Key_Down);  // leaving the row posts it
-        QCOMPARE(errors, QStringList());
-        QCOMPARE(query.state(), PgQuery::State::Browse);
+        QCOMPARE(boxes->messages, QStringList());
+        QCOMPARE(query->state(), PgQuery::State::Browse);
         QString refused;
         try {
-            query.deleteRows({1});
+            query->deleteRows({1});
         } catch (const EDatabaseError& e) {
             refused = e.message();
         }

@@ -1,4 +1,3 @@
-#include "app/MessageBox.h"
 #include "db/PgQuery.h"
 #include "grid/DataGrid.h"
 #include "grid/GridDelegate.h"
@@ -8,6 +7,8 @@
 #include "grid/GridModel.h"
 #include "grid/GridNavigator.h"
 #include "support/Connections.h"
+#include "support/MessageCapture.h"
+#include "support/QueryGrid.h"
 #include "support/Sandbox.h"
 #include "support/WriteLog.h"
 
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
+
 // Editing through the grid as a user does it, with keys and clicks: a cell edits in place,
 // the row reaches the table when it is left or the view changes and not before, Escape
 // reverts the cell and then the row, and a row whose post fails stays in editing with the
@@ -31,9 +34,7 @@ class GridEditingTest : public QObject {
     std::unique_ptr<PgConnection> connection;
     std::unique_ptr<PgQuery> query;
     std::unique_ptr<DataGrid> grid;
-    QStringList errors;
-    QStringList questions;
-    bool answer = true;
+    std::optional<MessageCapture> boxes;  // the message boxes shown and questions asked
 
     enum Column { Name, Weight, Unit, Packed };
 
@@ -87,18 +88,12 @@ class GridEditingTest : public QObject {
 
     void openGrid(bool readOnly)
     {
-        query = std::make_unique<PgQuery>("dsItems");
-        query->setConnection(connection.get());
-        query->setSQL({"select name, weight, unit, packed", "from items", "order by name, weight", ";"});
-        query->addField({"name", DataType::WideString, 200, true});
-        query->addField({"weight", DataType::Float});
-        query->addField({"unit", DataType::WideString, 5, true});
-        query->addField({"packed", DataType::Boolean});
+        query = makeQuery("dsItems", connection.get(), {"select name, weight, unit, packed", "from items", "order by name, weight", ";"},
+                          {{"name", DataType::WideString, 200, true}, {"weight", DataType::Float},
+                           {"unit", DataType::WideString, 5, true}, {"packed", DataType::Boolean}});
         query->setReadOnly(readOnly);
         grid = std::make_unique<DataGrid>();
-        view()->setDataSet(query.get());
-        for (const char* field : {"name", "weight", "unit", "packed"})
-            view()->addColumn({QStringLiteral("itemsView") + field, field, QString(), 0});
+        showQuery(*view(), *query);
         GridViewOptions options;
         options.navigatorVisible = true;
         options.indicatorVisible = true;
@@ -166,18 +161,11 @@ private slots:
         QLocale::setDefault(QLocale::c());
         db = sandbox::createCompanyDatabase();
         connection = sandboxConnection(db);
-        messagebox::setHandlers({[this](const QString&, const QString& text) { errors << text; },
-                                 [this](const QString&, const QString& text) {
-                                     questions << text;
-                                     return answer;
-                                 }});
     }
 
     void init()
     {
-        errors.clear();
-        questions.clear();
-        answer = true;
+        boxes.emplace();
         // No key: two rows alike in every column.
         sandbox::execute(db, "drop table if exists items");
         sandbox::execute(db, "create table items (name varchar(200) not null, weight double precision,"
@@ -189,6 +177,7 @@ private slots:
     {
         grid.reset();
         query.reset();
+        boxes.reset();
         QLocale::setDefault(QLocale::c());
     }
 
@@ -221,7 +210,7 @@ private slots:
         QCOMPARE(query->state(), PgQuery::State::Browse);
         QCOMPARE(view()->currentIndex().row(), 1);
         QCOMPARE(query->recNo(), 1);
-        QVERIFY(errors.isEmpty());
+        QVERIFY(boxes->messages.isEmpty());
     }
 
     void escapeRevertsTheCellThenTheRow_data()
@@ -252,7 +241,7 @@ private slots:
         QTEST(view()->controller()->displayText(2, 0) + '|' + view()->controller()->displayText(2, 1), "shown");
         QTest::keyClick(view(), Qt::Key_Up);
         QTEST(table().last(), "written");
-        QVERIFY(errors.isEmpty());
+        QVERIFY(boxes->messages.isEmpty());
     }
 
     // The first change in a cell puts its row into editing, as the Edit button does: the
@@ -318,7 +307,7 @@ private slots:
         QFETCH(QString, written);
         QCOMPARE(controller()->displayText(2, Weight), written.section('|', 1, 1));
         QCOMPARE(query->value(2, Packed).isNull() ? QString() : query->value(2, Packed).toString(), written.section('|', 3, 3));
-        QCOMPARE(errors, QStringList());
+        QCOMPARE(boxes->messages, QStringList());
     }
 
     // An editor that is opened and left as it was starts nothing: the row is never in
@@ -370,7 +359,7 @@ private slots:
         QCOMPARE(view()->currentIndex().row(), 1);
         QCOMPARE(query->state(), PgQuery::State::Browse);
         QCOMPARE(writelog::written(db, "items"), QStringList());
-        QCOMPARE(errors, QStringList());
+        QCOMPARE(boxes->messages, QStringList());
     }
 
     void viewChangesFirstPostTheOpenEditor_data()
@@ -439,14 +428,14 @@ private slots:
                 QCOMPARE(line->text(), controller()->filterText(c));
         }
         if (postRefused) {
-            QTEST(int(errors.size()), "presses");
-            QVERIFY2(errors.first().contains("changed or deleted by another user"), qPrintable(errors.first()));
+            QTEST(int(boxes->messages.size()), "presses");
+            QVERIFY2(boxes->messages.first().contains("changed or deleted by another user"), qPrintable(boxes->messages.first()));
             QCOMPARE(viewState(), before);
             QCOMPARE(query->state(), PgQuery::State::Edit);
             QCOMPARE(controller()->displayText(2, Weight), "2.5");
             QCOMPARE(table().last(), "Nut|9|kg|");
         } else {
-            QCOMPARE(errors, QStringList());
+            QCOMPARE(boxes->messages, QStringList());
             QVERIFY(viewState() != before);
             QCOMPARE(query->state(), PgQuery::State::Browse);
             QCOMPARE(table().last(), "Nut|2.5|kg|");
@@ -495,7 +484,7 @@ private slots:
         QFETCH(QString, editing);
         QFETCH(QString, error);
         QFETCH(bool, confirmed);
-        answer = confirmed;
+        boxes->confirmAnswer = confirmed;
         openGrid(false);
         int kept = 2;
         if (editing == "inserted") {
@@ -528,10 +517,10 @@ private slots:
         QCOMPARE(view()->selectionModel()->selectedRows().size(), view()->model()->rowCount() - 1);
         QTest::keyClick(view(), Qt::Key_Delete);
 
-        QTEST(questions, "questions");
-        QCOMPARE(errors.size(), error.isEmpty() ? 0 : 1);
+        QTEST(boxes->questions, "questions");
+        QCOMPARE(boxes->messages.size(), error.isEmpty() ? 0 : 1);
         if (!error.isEmpty())
-            QVERIFY2(errors.first().contains(error), qPrintable(errors.first()));
+            QVERIFY2(boxes->messages.first().contains(error), qPrintable(boxes->messages.first()));
         QTEST(table(), "rows");
         QTEST(heldNames(), "held");
         QTEST(int(query->state()), "state");
@@ -591,7 +580,7 @@ private slots:
         QTEST(grid->navigator()->infoText(), "info");
         QTEST(shown(), "whileEditing");
         navigatorButton(NavigatorButton::Post)->click();
-        QCOMPARE(errors, QStringList());
+        QCOMPARE(boxes->messages, QStringList());
         QTEST(shown(), "posted");
     }
 
@@ -647,7 +636,7 @@ private slots:
         } else {
             QTest::keyClick(editor, Qt::Key_Down);
         }
-        QCOMPARE(errors, QStringList());
+        QCOMPARE(boxes->messages, QStringList());
         QCOMPARE(query->state(), PgQuery::State::Browse);
         QVERIFY2(table().join(' ').contains("|zz|"), qPrintable(table().join(' ')));
         QTEST(shown(), "rows");
@@ -692,7 +681,7 @@ private slots:
         }
         QTEST(shown(), "whileEditing");
         navigatorButton(NavigatorButton::Post)->click();
-        QCOMPARE(errors, QStringList());
+        QCOMPARE(boxes->messages, QStringList());
         QTEST(shown(), "posted");
         QTEST(focused(), "focus");
     }
@@ -738,15 +727,15 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, confirmed);
         QFETCH(QString, question);
-        answer = confirmed;
+        boxes->confirmAnswer = confirmed;
         openGrid(false);
         view()->setCurrentIndex(cell(selected.first(), 0));
         for (int row : selected)
             view()->selectionModel()->select(cell(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QTest::keyClick(view(), Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(questions, QStringList{question});
+        QCOMPARE(boxes->questions, QStringList{question});
         QTEST(table(), "rows");
-        QVERIFY(errors.isEmpty());
+        QVERIFY(boxes->messages.isEmpty());
     }
 
     void aRowChangedByAnotherSessionIsAnErrorNotAnOverwrite()
@@ -756,8 +745,8 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Enter);
         sandbox::execute(db, "update items set weight = 9 where name = 'Nut'");
         navigatorButton(NavigatorButton::Post)->click();
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains("changed or deleted by another user"), qPrintable(errors.first()));
+        QCOMPARE(boxes->messages.size(), 1);
+        QVERIFY2(boxes->messages.first().contains("changed or deleted by another user"), qPrintable(boxes->messages.first()));
         QCOMPARE(table().last(), "Nut|9|kg|");
         QCOMPARE(query->state(), PgQuery::State::Edit);
         QCOMPARE(view()->currentIndex().row(), 2);
@@ -765,7 +754,7 @@ private slots:
 
         // Nor does leaving the row get past it.
         QTest::keyClick(view()->gridDelegate()->openEditor() ? view()->gridDelegate()->openEditor() : view(), Qt::Key_Up);
-        QCOMPARE(errors.size(), 2);
+        QCOMPARE(boxes->messages.size(), 2);
         QCOMPARE(view()->currentIndex().row(), 2);
         QCOMPARE(table().last(), "Nut|9|kg|");
     }
@@ -782,8 +771,8 @@ private slots:
         QTest::keyClicks(view()->gridDelegate()->openEditor(), "asher");
         QTest::keyClick(view()->gridDelegate()->openEditor(), Qt::Key_Enter);
         navigatorButton(NavigatorButton::Post)->click();
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().startsWith("Field 'unit' must have a value"), qPrintable(errors.first()));
+        QCOMPARE(boxes->messages.size(), 1);
+        QVERIFY2(boxes->messages.first().startsWith("Field 'unit' must have a value"), qPrintable(boxes->messages.first()));
         QCOMPARE(query->state(), PgQuery::State::Insert);
         QCOMPARE(view()->indicatorOf(newRow), GridTableView::RowIndicator::Inserting);
         QVERIFY(!table().join(' ').contains("Washer"));
@@ -792,7 +781,7 @@ private slots:
         QLineEdit* editor = typeInto(newRow, 2, "buc");
         QTest::keyClick(editor, Qt::Key_Down);
         QCOMPARE(query->state(), PgQuery::State::Browse);
-        QVERIFY2(table().contains("Washer||buc|"), qPrintable(table().join(" / ") + errors.join(" / ")));
+        QVERIFY2(table().contains("Washer||buc|"), qPrintable(table().join(" / ") + boxes->messages.join(" / ")));
     }
 
     void theInsertKeyStartsARowInAnEmptyTable()
@@ -810,7 +799,7 @@ private slots:
         QCOMPARE(table(), QStringList());  // not before Post
         navigatorButton(NavigatorButton::Post)->click();
         QCOMPARE(table(), QStringList({"B||kg|"}));
-        QVERIFY(errors.isEmpty());
+        QVERIFY(boxes->messages.isEmpty());
     }
 
     void aRefusedValueKeepsTheFocusAndTheEditor()
@@ -818,8 +807,8 @@ private slots:
         openGrid(false);
         QLineEdit* editor = typeInto(0, 1, "heavy");
         QTest::keyClick(editor, Qt::Key_Down);
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains("'heavy'"), qPrintable(errors.first()));
+        QCOMPARE(boxes->messages.size(), 1);
+        QVERIFY2(boxes->messages.first().contains("'heavy'"), qPrintable(boxes->messages.first()));
         QCOMPARE(view()->currentIndex(), cell(0, 1));
         QCOMPARE(view()->gridDelegate()->openEditor(), editor);
         QCOMPARE(table().first(), "Bolt|0.1|buc|true");
@@ -866,8 +855,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&other));
         }
         QApplication::processEvents();
-        QTEST(int(errors.size()), "attempts");
-        for (const QString& error : errors)
+        QTEST(int(boxes->messages.size()), "attempts");
+        for (const QString& error : boxes->messages)
             QVERIFY2(error.contains("'heavy'"), qPrintable(error));
         QVERIFY2(editor && view()->gridDelegate()->openEditor() == editor, "the editor was closed");
         QCOMPARE(editor->text(), "heavy");
@@ -889,7 +878,7 @@ private slots:
         elsewhere.show();
         QTest::mouseClick(&elsewhere, Qt::LeftButton);
         QApplication::processEvents();
-        QCOMPARE(errors, QStringList());
+        QCOMPARE(boxes->messages, QStringList());
         QVERIFY(!view()->gridDelegate()->openEditor());
         QCOMPARE(controller()->displayText(0, Weight), "2.5");
         QCOMPARE(query->state(), PgQuery::State::Edit);
@@ -929,11 +918,11 @@ private slots:
         QLineEdit* editor = typeInto(0, 1, typed);
         QTest::keyClick(editor, Qt::Key_Down);
         if (stored.isEmpty()) {
-            QCOMPARE(errors.size(), 1);
-            QVERIFY2(errors.first().startsWith(QString("'%1' is not a valid ").arg(typed)), qPrintable(errors.first()));
+            QCOMPARE(boxes->messages.size(), 1);
+            QVERIFY2(boxes->messages.first().startsWith(QString("'%1' is not a valid ").arg(typed)), qPrintable(boxes->messages.first()));
             QCOMPARE(table().first(), "Bolt|0.1|buc|true");
         } else {
-            QCOMPARE(errors, QStringList());
+            QCOMPARE(boxes->messages, QStringList());
             QVERIFY2(table().contains("Bolt|" + stored + "|buc|true"), qPrintable(table().join(' ')));
         }
     }
@@ -956,8 +945,8 @@ private slots:
         view()->editRow();
         QCOMPARE(query->state(), PgQuery::State::Browse);
         QCOMPARE(query->recordCount(), 3);
-        QVERIFY(questions.isEmpty());
-        QVERIFY(errors.isEmpty());
+        QVERIFY(boxes->questions.isEmpty());
+        QVERIFY(boxes->messages.isEmpty());
         QCOMPARE(table(), QStringList({"Bolt|0.1|buc|true", "Bolt|0.1|buc|true", "Nut||kg|"}));
     }
 };

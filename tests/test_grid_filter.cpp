@@ -1,6 +1,7 @@
 #include "db/PgQuery.h"
 #include "grid/GridViewController.h"
 #include "support/Connections.h"
+#include "support/QueryGrid.h"
 #include "support/Sandbox.h"
 
 #include <QTest>
@@ -58,17 +59,12 @@ class GridFilterTest : public QObject {
     // shows on its word, under the default locale.
     QStringList filteredWords(const QString& table, const QString& typed, bool caseInsensitive = true)
     {
-        PgQuery words("dsWords");
-        words.setConnection(connection.get());
-        words.setSQL({"select label, word from " + table + " order by id"});
-        words.addField({"label", DataType::WideMemo});
-        words.addField({"word", DataType::WideMemo});
+        const auto words = makeQuery("dsWords", connection.get(), {"select label, word from " + table + " order by id"},
+                                     {{"label", DataType::WideMemo}, {"word", DataType::WideMemo}});
         GridViewController view;
         view.setCaseInsensitive(caseInsensitive);
-        view.setDataSet(&words);
-        view.addColumn({"viewlabel", "label", QString(), 0});
-        view.addColumn({"viewword", "word", QString(), 0});
-        words.open();
+        showQuery(view, *words);
+        words->open();
         view.setFilterText(1, typed);
         QStringList rows;
         for (int r = 0; r < view.rowCount(); ++r)
@@ -96,19 +92,12 @@ private slots:
 
     void init()
     {
-        query = std::make_unique<PgQuery>("dsNotes");
-        query->setConnection(connection.get());
-        query->setSQL({"select name, qty, day, done, code from notes order by id"});
-        query->addField({"name", DataType::WideMemo});
-        query->addField({"qty", DataType::Float});
-        query->addField({"day", DataType::Date});
-        query->addField({"done", DataType::Boolean});
-        query->addField({"code", DataType::WideString, 10});
+        query = makeQuery("dsNotes", connection.get(), {"select name, qty, day, done, code from notes order by id"},
+                          {{"name", DataType::WideMemo}, {"qty", DataType::Float}, {"day", DataType::Date},
+                           {"done", DataType::Boolean}, {"code", DataType::WideString, 10}});
         query->setReadOnly(true);
         controller = std::make_unique<GridViewController>();
-        controller->setDataSet(query.get());
-        for (const char* field : {"name", "qty", "day", "done", "code"})
-            controller->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        showQuery(*controller, *query);
         query->open();
     }
 
@@ -380,54 +369,40 @@ private slots:
         QTEST(shown(), "rows");  // never the row of nulls
     }
 
-    // Typed numbers read no group separator: "." is a decimal point where the locale does
-    // not group digits with it and no number where it does ("1.500" is not 1.5 there), and a
-    // text that reads as no number matches nothing.
-    void numbersReadTheDecimalPointOnly_data()
+    // Typed numbers and dates read the user's locale. Numbers read no group separator: "."
+    // is a decimal point where the locale does not group digits with it and no number where
+    // it does ("1.500" is not 1.5 there), and a text that reads as no number matches
+    // nothing. A two-digit year is 2000 to 2099, 29 February of "00" included; a year
+    // before 1 is refused and matches nothing.
+    void typedValuesReadTheLocale_data()
     {
         QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("ro_RO point") << "ro_RO" << "7.5" << QStringList{};
-        QTest::newRow("ro_RO comma") << "ro_RO" << "7,5" << QStringList{"axb"};
-        QTest::newRow("ro_RO point before three digits") << "ro_RO" << "<=2.500" << QStringList{};
-        QTest::newRow("de_DE point before three digits") << "de_DE" << "5.000" << QStringList{};
-        QTest::newRow("de_DE comma") << "de_DE" << "7,5" << QStringList{"axb"};
-        QTest::newRow("en_US point") << "en_US" << "7.5" << QStringList{"axb"};
-        QTest::newRow("en_US comma") << "en_US" << "<1,000" << QStringList{};
-        QTest::newRow("C point") << "C" << "7.5" << QStringList{"axb"};
-        QTest::newRow("C comma") << "C" << "<1,000" << QStringList{};
+        QTest::newRow("ro_RO point") << "ro_RO" << "qty" << "7.5" << QStringList{};
+        QTest::newRow("ro_RO comma") << "ro_RO" << "qty" << "7,5" << QStringList{"axb"};
+        QTest::newRow("ro_RO point before three digits") << "ro_RO" << "qty" << "<=2.500" << QStringList{};
+        QTest::newRow("de_DE point before three digits") << "de_DE" << "qty" << "5.000" << QStringList{};
+        QTest::newRow("de_DE comma") << "de_DE" << "qty" << "7,5" << QStringList{"axb"};
+        QTest::newRow("en_US point") << "en_US" << "qty" << "7.5" << QStringList{"axb"};
+        QTest::newRow("en_US comma") << "en_US" << "qty" << "<1,000" << QStringList{};
+        QTest::newRow("C point") << "C" << "qty" << "7.5" << QStringList{"axb"};
+        QTest::newRow("C comma") << "C" << "qty" << "<1,000" << QStringList{};
+        QTest::newRow("en_US two-digit year") << "en_US" << "day" << "4/22/25" << QStringList{"a_b", "dotXcom"};
+        QTest::newRow("en_US 29 February 00") << "en_US" << "day" << ">2/29/00" << names();
+        QTest::newRow("de_DE 29 February 00") << "de_DE" << "day" << ">=29.02.00" << names();
+        QTest::newRow("de_DE 29 February 01") << "de_DE" << "day" << ">=29.02.01" << QStringList{};
+        QTest::newRow("ro_RO year before 1") << "ro_RO" << "day" << ">=01.01.-0044" << QStringList{};
     }
 
-    void numbersReadTheDecimalPointOnly()
+    void typedValuesReadTheLocale()
     {
         QFETCH(QString, locale);
+        QFETCH(QString, field);
         QFETCH(QString, typed);
         QLocale::setDefault(QLocale(locale));
-        controller->setFilterText(column("qty"), typed);
-        QTEST(shown(), "rows");
-    }
-
-    // A two-digit year is 2000 to 2099, 29 February of "00" included; a year before 1 is
-    // refused and matches nothing.
-    void typedDates_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("rows");
-        QTest::newRow("en_US two-digit year") << "en_US" << "4/22/25" << QStringList{"a_b", "dotXcom"};
-        QTest::newRow("en_US 29 February 00") << "en_US" << ">2/29/00" << names();
-        QTest::newRow("de_DE 29 February 00") << "de_DE" << ">=29.02.00" << names();
-        QTest::newRow("de_DE 29 February 01") << "de_DE" << ">=29.02.01" << QStringList{};
-        QTest::newRow("ro_RO year before 1") << "ro_RO" << ">=01.01.-0044" << QStringList{};
-    }
-
-    void typedDates()
-    {
-        QFETCH(QString, locale);
-        QFETCH(QString, typed);
-        QLocale::setDefault(QLocale(locale));
-        controller->setFilterText(column("day"), typed);
+        controller->setFilterText(column(field), typed);
         QTEST(shown(), "rows");
     }
 
@@ -456,16 +431,11 @@ private slots:
         sandbox::execute(db, "create table counts (id int, name text, n bigint)");
         sandbox::execute(db, "insert into counts values (1, 'two to 53', 9007199254740992), (2, 'one more', 9007199254740993),"
                              " (3, 'smallest', -9223372036854775808), (4, 'three', 3), (5, 'largest', 9223372036854775807)");
-        query = std::make_unique<PgQuery>("dsCounts");
-        query->setConnection(connection.get());
-        query->setSQL({"select name, n from counts order by id"});
-        query->addField({"name", DataType::WideMemo});
-        query->addField({"n", DataType::LargeInt});
+        query = makeQuery("dsCounts", connection.get(), {"select name, n from counts order by id"},
+                          {{"name", DataType::WideMemo}, {"n", DataType::LargeInt}});
         query->setReadOnly(true);
         controller = std::make_unique<GridViewController>();
-        controller->setDataSet(query.get());
-        for (const char* field : {"name", "n"})
-            controller->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        showQuery(*controller, *query);
         query->open();
         QFETCH(QString, typed);
         controller->setFilterText(column("n"), typed);

@@ -1,6 +1,7 @@
 #include "db/PgQuery.h"
 #include "grid/GridViewController.h"
 #include "support/Connections.h"
+#include "support/QueryGrid.h"
 #include "support/Sandbox.h"
 
 #include <QScopeGuard>
@@ -43,14 +44,11 @@ class GridOrderTest : public QObject {
     QStringList wordRows(const QString& table, const QString& locale, const std::function<void(GridViewController&)>& arrange)
     {
         QLocale::setDefault(QLocale(locale));
-        PgQuery words("dsWords");
-        words.setConnection(connection.get());
-        words.setSQL({"select word from " + table + " order by id"});
-        words.addField({"word", DataType::WideMemo});
+        const auto words = makeQuery("dsWords", connection.get(), {"select word from " + table + " order by id"},
+                                     {{"word", DataType::WideMemo}});
         GridViewController view;
-        view.setDataSet(&words);
-        view.addColumn({"viewword", "word", QString(), 0});
-        words.open();
+        showQuery(view, *words);
+        words->open();
         arrange(view);
         QStringList rows;
         for (int r = 0; r < view.rowCount(); ++r)
@@ -75,18 +73,11 @@ private slots:
 
     void init()
     {
-        query = std::make_unique<PgQuery>("dsGoods");
-        query->setConnection(connection.get());
-        query->setSQL({"select id, name, cat, qty, day from goods order by id"});
-        query->addField({"id", DataType::Integer});
-        query->addField({"name", DataType::WideMemo});
-        query->addField({"cat", DataType::WideString, 10});
-        query->addField({"qty", DataType::Float});
-        query->addField({"day", DataType::Date});
+        query = makeQuery("dsGoods", connection.get(), {"select id, name, cat, qty, day from goods order by id"},
+                          {{"id", DataType::Integer}, {"name", DataType::WideMemo}, {"cat", DataType::WideString, 10},
+                           {"qty", DataType::Float}, {"day", DataType::Date}});
         controller = std::make_unique<GridViewController>();
-        controller->setDataSet(query.get());
-        for (const char* field : {"id", "name", "cat", "qty", "day"})
-            controller->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        showQuery(*controller, *query);
         query->open();
     }
 
@@ -162,16 +153,11 @@ private slots:
                              " from generate_series(0, 9999) g");
         QLocale::setDefault(QLocale(locale));
         const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
-        PgQuery many("dsMany");
-        many.setConnection(connection.get());
-        many.setSQL({"select id, " + field + " from " + table + " order by id"});
-        many.addField({"id", DataType::Integer});
-        many.addField({field, DataType(type)});
+        const auto many = makeQuery("dsMany", connection.get(), {"select id, " + field + " from " + table + " order by id"},
+                                    {{"id", DataType::Integer}, {field, DataType(type)}});
         GridViewController view;
-        view.setDataSet(&many);
-        view.addColumn({"viewid", "id", QString(), 0});
-        view.addColumn({"view" + field, field, QString(), 0});
-        many.open();
+        showQuery(view, *many);
+        many->open();
         view.setSort(1, Qt::SortOrder(order));
         QStringList ids;
         for (int r = 0; r < view.rowCount(); ++r)

@@ -1,5 +1,4 @@
 #include "app/Exception.h"
-#include "app/MessageBox.h"
 #include "db/PgQuery.h"
 #include "db/TypedDate.h"
 #include "db/TypedText.h"
@@ -8,6 +7,8 @@
 #include "grid/GridFilterDialog.h"
 #include "grid/GridModel.h"
 #include "support/Connections.h"
+#include "support/MessageCapture.h"
+#include "support/QueryGrid.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 // How a grid shows values: floats in the locale's general format with up to 15
 // significant digits, dates in the locale's short date, nulls of every kind as nothing,
@@ -34,6 +36,7 @@ class GridValuesTest : public QObject {
     std::unique_ptr<PgConnection> connection;
     std::unique_ptr<PgQuery> query;
     std::unique_ptr<DataGrid> grid;
+    std::optional<MessageCapture> boxes;
 
     GridViewController* controller() { return grid->view()->controller(); }
     QModelIndex cell(int id, int column) { return grid->view()->model()->index(controller()->displayRowOf(id - 1), column); }
@@ -67,16 +70,10 @@ class GridValuesTest : public QObject {
                              {QString::number(id), QString::number(kShownNumbers[id].real, 'g', 17), QString::number(kShownNumbers[id].integer)});
         }
         grid.reset();
-        query = std::make_unique<PgQuery>("dsShown");
-        query->setConnection(connection.get());
-        query->setSQL({"select id, f, n from shown order by id"});
-        query->addField({"id", DataType::Integer});
-        query->addField({"f", DataType::Float});
-        query->addField({"n", DataType::LargeInt});
+        query = makeQuery("dsShown", connection.get(), {"select id, f, n from shown order by id"},
+                          {{"id", DataType::Integer}, {"f", DataType::Float}, {"n", DataType::LargeInt}});
         grid = std::make_unique<DataGrid>();
-        grid->view()->setDataSet(query.get());
-        for (const char* field : {"id", "f", "n"})
-            grid->view()->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        showQuery(*grid->view(), *query);
         grid->resize(800, 400);
         grid->show();
         QApplication::setActiveWindow(grid.get());
@@ -119,17 +116,10 @@ class GridValuesTest : public QObject {
                               date.toString(Qt::ISODate) + moments[std::size_t(id)].time.toString(" HH:mm"), id % 2 ? "true" : "false"});
         }
         grid.reset();
-        query = std::make_unique<PgQuery>("dsMoments");
-        query->setConnection(connection.get());
-        query->setSQL({"select id, d, ts, b from moments order by id"});
-        query->addField({"id", DataType::Integer});
-        query->addField({"d", DataType::Date});
-        query->addField({"ts", DataType::DateTime});
-        query->addField({"b", DataType::Boolean});
+        query = makeQuery("dsMoments", connection.get(), {"select id, d, ts, b from moments order by id"},
+                          {{"id", DataType::Integer}, {"d", DataType::Date}, {"ts", DataType::DateTime}, {"b", DataType::Boolean}});
         grid = std::make_unique<DataGrid>();
-        grid->view()->setDataSet(query.get());
-        for (const char* field : {"id", "d", "ts", "b"})
-            grid->view()->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        showQuery(*grid->view(), *query);
         grid->resize(800, 400);
         grid->show();
         QApplication::setActiveWindow(grid.get());
@@ -148,7 +138,6 @@ class GridValuesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        messagebox::setHandlers({[](const QString&, const QString& text) { QFAIL(qPrintable(text)); }, {}});
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
         db = sandbox::createCompanyDatabase();
         connection = sandboxConnection(db);
@@ -166,21 +155,13 @@ private slots:
 
     void init()
     {
-        query = std::make_unique<PgQuery>("dsVals");
-        query->setConnection(connection.get());
-        query->setSQL({"select id, t, m, b, i, f, d, ts from vals order by id"});
-        query->addField({"id", DataType::Integer});
-        query->addField({"t", DataType::WideString, 20});
-        query->addField({"m", DataType::WideMemo});
-        query->addField({"b", DataType::Boolean});
-        query->addField({"i", DataType::Integer});
-        query->addField({"f", DataType::Float});
-        query->addField({"d", DataType::Date});
-        query->addField({"ts", DataType::DateTime});
+        boxes.emplace();
+        query = makeQuery("dsVals", connection.get(), {"select id, t, m, b, i, f, d, ts from vals order by id"},
+                          {{"id", DataType::Integer}, {"t", DataType::WideString, 20}, {"m", DataType::WideMemo},
+                           {"b", DataType::Boolean}, {"i", DataType::Integer}, {"f", DataType::Float},
+                           {"d", DataType::Date}, {"ts", DataType::DateTime}});
         grid = std::make_unique<DataGrid>();
-        grid->view()->setDataSet(query.get());
-        for (const char* field : {"id", "t", "m", "b", "i", "f", "d", "ts"})
-            grid->view()->addColumn({QStringLiteral("view") + field, field, QString(), 0});
+        showQuery(*grid->view(), *query);
         grid->resize(800, 400);
         grid->show();
         QApplication::setActiveWindow(grid.get());
@@ -192,6 +173,9 @@ private slots:
         grid.reset();
         query.reset();
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+        const QStringList shown = boxes->messages;
+        boxes.reset();
+        QCOMPARE(shown, QStringList());  // no value here makes an error box
     }
 
     void valuesAsShown_data()

@@ -7,6 +7,7 @@
 #include "grid/GridModel.h"
 #include "grid/GridNavigator.h"
 #include "support/Connections.h"
+#include "support/QueryGrid.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
@@ -97,19 +98,11 @@ class GridViewTest : public QObject {
 
     void openGrid(const GridViewOptions& options)
     {
-        query = std::make_unique<PgQuery>("dsFruits");
-        query->setConnection(connection.get());
-        query->setSQL({"select name, kind, price, fresh from fruits order by id"});
-        query->addField({"name", DataType::WideString, 40, true});
-        query->addField({"kind", DataType::WideString, 10});
-        query->addField({"price", DataType::Float});
-        query->addField({"fresh", DataType::Boolean});
+        query = makeQuery("dsFruits", connection.get(), {"select name, kind, price, fresh from fruits order by id"},
+                          {{"name", DataType::WideString, 40, true}, {"kind", DataType::WideString, 10},
+                           {"price", DataType::Float}, {"fresh", DataType::Boolean}});
         grid = std::make_unique<DataGrid>();
-        view()->setDataSet(query.get());
-        view()->addColumn({"viewname", "name", "Name", 150});
-        view()->addColumn({"viewkind", "kind", "", 0});
-        view()->addColumn({"viewprice", "price", "Price", 90});
-        view()->addColumn({"viewfresh", "fresh", "", 0});
+        showQuery(*view(), *query, {{"name", "Name", 150}, {"kind"}, {"price", "Price", 90}, {"fresh"}});
         view()->setGridStyleSheet(&sheet);
         view()->setOptions(options);
         grid->resize(700, 400);

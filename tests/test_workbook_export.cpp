@@ -5,9 +5,10 @@
 #include "grid/GridDelegate.h"
 #include "grid/GridNavigator.h"
 #include "support/Connections.h"
-#include "app/MessageBox.h"
 #include "support/FileSizeLimit.h"
 #include "support/GridDriver.h"
+#include "support/MessageCapture.h"
+#include "support/QueryGrid.h"
 #include "support/Sandbox.h"
 #include "support/Unprivileged.h"
 #include "support/WorkbookReader.h"
@@ -250,13 +251,9 @@ class WorkbookExportTest : public QObject {
     PgQuery& openQuery(const QStringList& sql, const QList<FieldDef>& fields, bool readOnly = true,
                        std::optional<int> lastId = std::nullopt)
     {
-        auto q = std::make_unique<PgQuery>(QStringLiteral("dsLines"));
-        q->setConnection(connection.get());
-        q->setSQL(sql);
+        auto q = makeQuery("dsLines", connection.get(), sql, fields);
         if (lastId)
             q->addParam("pLastId", DataType::Integer).setAsString(QString::number(*lastId));
-        for (const FieldDef& f : fields)
-            q->addField(f);
         q->setReadOnly(readOnly);
         q->open();
         queries.push_back(std::move(q));
@@ -271,10 +268,7 @@ class WorkbookExportTest : public QObject {
                                 {"weight", DataType::Float}},
                                true, lastId);
         auto grid = std::make_unique<DataGrid>();
-        grid->view()->setDataSet(&q);
-        grid->view()->addColumn({"colName", "name", "Name", 0});
-        grid->view()->addColumn({"colKind", "kind", "", 0});
-        grid->view()->addColumn({"colWeight", "weight", "Weight", 90});
+        showQuery(*grid->view(), q, {{"name", "Name"}, {"kind"}, {"weight", "Weight", 90}});
         GridViewOptions options;
         options.navigatorVisible = options.infoPanelVisible = options.indicatorVisible = true;
         options.filterRowVisible = options.filterCaseInsensitive = true;
@@ -286,7 +280,6 @@ class WorkbookExportTest : public QObject {
     // Lines like an arrival's: texts, numbers and incompressible codes.
     std::unique_ptr<DataGrid> lineGrid(int rows)
     {
-        const QStringList fields{"n", "name", "code", "quantity", "check", "ratio", "country"};
         PgQuery& q = openQuery({"select n, 'Articol ' || n as name, md5(n::text) as code, n * 1.5 as quantity,"
                                 " md5((n + 1)::text) as check, (n % 97)::float8 / 7 as ratio, 'RO'::text as country"
                                 " from generate_series(1, :pLastId) n"},
@@ -295,9 +288,7 @@ class WorkbookExportTest : public QObject {
                                 {"country", DataType::WideMemo}},
                                true, rows);
         auto grid = std::make_unique<DataGrid>();
-        grid->view()->setDataSet(&q);
-        for (const QString& field : fields)
-            grid->view()->addColumn({"col" + field, field, field, 0});
+        showQuery(*grid->view(), q);
         return grid;
     }
 
@@ -346,10 +337,8 @@ private slots:
                                 {"day", DataType::Date}, {"stamp", DataType::DateTime}, {"at", DataType::Time},
                                 {"ok", DataType::Boolean}, {"code", DataType::LargeInt}});
         DataGrid grid;
-        grid.view()->setDataSet(&q);
-        const QStringList fields{"label", "amount", "price", "day", "stamp", "at", "ok", "code"};
-        for (const QString& field : fields)
-            grid.view()->addColumn({"col" + field, field, field == "label" ? "Label" : "", field == "amount" ? 120 : 0});
+        showQuery(*grid.view(), q,
+                  {{"label", "Label"}, {"amount", "", 120}, {"price"}, {"day"}, {"stamp"}, {"at"}, {"ok"}, {"code"}});
         grid.show();
 
         const QString written = exported(path("typed.xlsx"), grid);
@@ -482,10 +471,7 @@ private slots:
                                false);
         DataGrid grid;
         GridTableView* view = grid.view();
-        view->setDataSet(&q);
-        view->addColumn({"colName", "name", "Name", 0});
-        view->addColumn({"colKind", "kind", "Kind", 0});
-        view->addColumn({"colWeight", "weight", "Weight", 0});
+        showQuery(*view, q, {{"name", "Name"}, {"kind", "Kind"}, {"weight", "Weight"}});  // the id stays out of the grid
         GridViewController& controller = *view->controller();
         if (grouped) {
             view->setGroupColumns({1});
@@ -502,10 +488,7 @@ private slots:
         } else {
             QVERIFY(driver.type(banana, 2, typed));
         }
-        QStringList messages;
-        const messagebox::Handlers previous =
-            messagebox::setHandlers({[&](const QString&, const QString& text) { messages << text; }, {}});
-        const auto restore = qScopeGuard([&] { messagebox::setHandlers(previous); });
+        MessageCapture boxes;
 
         const std::optional<QString> written = exportGridToWorkbook(path("stock.xlsx"), grid);
         QCOMPARE(sandbox::query(db, "select name, kind, weight::text from stock order by id"),
@@ -515,8 +498,8 @@ private slots:
         QCOMPARE(view->indicatorOf(controller.displayRowOf(q.recNo())),
                  editing == "new" ? GridTableView::RowIndicator::Inserting : GridTableView::RowIndicator::Editing);
         if (rows.isEmpty()) {
-            QCOMPARE(messages.size(), 1);
-            QVERIFY2(messages.first().contains(typed), qPrintable(messages.first()));
+            QCOMPARE(boxes.messages.size(), 1);
+            QVERIFY2(boxes.messages.first().contains(typed), qPrintable(boxes.messages.first()));
             QVERIFY(!written);
             QCOMPARE(folderEntries(), QStringList());
             auto* editor = qobject_cast<QLineEdit*>(view->gridDelegate()->openEditor());
@@ -525,7 +508,7 @@ private slots:
             q.cancel();
             return;
         }
-        QCOMPARE(messages, QStringList());
+        QCOMPARE(boxes.messages, QStringList());
         QVERIFY(written);
         QStringList cells;
         const Workbook book = readWorkbook(*written);
@@ -634,9 +617,7 @@ private slots:
         PgQuery& q = openQuery({"select n, t from (" + select + ") as rows(n, t)"},
                                {{"n", DataType::Integer}, {"t", DataType::WideMemo}});
         DataGrid grid;
-        grid.view()->setDataSet(&q);
-        grid.view()->addColumn({"colN", "n", "", 0});
-        grid.view()->addColumn({"colT", "t", "Text", 0});
+        showQuery(*grid.view(), q, {{"n"}, {"t", "Text"}});
 
         QCOMPARE(exportError(path("big.xlsx"), grid), message);
         QCOMPARE(folderEntries(), QStringList{"big.xlsx"});
@@ -744,9 +725,7 @@ private slots:
         PgQuery& q = openQuery({"select n, 'row ' || n as t from generate_series(1, :pLastId) n"},
                                {{"n", DataType::Integer}, {"t", DataType::WideMemo}}, true, rows);
         DataGrid grid;
-        grid.view()->setDataSet(&q);
-        grid.view()->addColumn({"colN", "n", "", 0});
-        grid.view()->addColumn({"colT", "t", "Text", 0});
+        showQuery(*grid.view(), q, {{"n"}, {"t", "Text"}});
 
         QString message;
         {
@@ -1091,8 +1070,7 @@ private slots:
         sandbox::execute(db, "insert into texts values ($1)", {text});
         PgQuery& q = openQuery({"select t from texts"}, {{"t", DataType::WideMemo}});
         DataGrid grid;
-        grid.view()->setDataSet(&q);
-        grid.view()->addColumn({"colT", "t", "", 0});
+        showQuery(*grid.view(), q);
         const Workbook book = readWorkbook(exported(path("long.xlsx"), grid));
         QCOMPARE(book.rows.value(1), QStringList{"text:" + text});
     }
