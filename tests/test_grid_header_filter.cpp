@@ -7,6 +7,7 @@
 #include "grid/GridHeaderFilterList.h"
 #include "support/Connections.h"
 #include "support/DialogDriver.h"
+#include "support/QueryGrid.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
@@ -70,19 +71,14 @@ class GridHeaderFilterTest : public QObject {
 
     void openGrid(bool filterRow)
     {
-        query = std::make_unique<PgQuery>("dsItems");
-        query->setConnection(connection.get());
-        query->setSQL({"select id, name, qty, day, done, code from items order by id"});
-        query->addField({"id", DataType::Integer});
-        query->addField({"name", DataType::WideMemo});
-        query->addField({"qty", DataType::Float});
-        query->addField({"day", DataType::Date});
-        query->addField({"done", DataType::Boolean});
-        query->addField({"code", DataType::WideString, 10});
+        query = makeQuery("dsItems", connection.get(), {"select id, name, qty, day, done, code from items order by id"},
+                          {{"id", DataType::Integer}, {"name", DataType::WideMemo}, {"qty", DataType::Float},
+                           {"day", DataType::Date}, {"done", DataType::Boolean}, {"code", DataType::WideString, 10}});
         grid = std::make_unique<DataGrid>();
-        view()->setDataSet(query.get());
+        QList<FieldColumn> columns;
         for (const char* field : {"id", "name", "qty", "day", "done", "code"})
-            view()->addColumn({QStringLiteral("view") + field, field, QString(), 90});
+            columns.append({field, QString(), 90});
+        showQuery(*view(), *query, columns);
         GridViewOptions options;
         options.filterRowVisible = filterRow;
         options.filterCaseInsensitive = true;
@@ -285,17 +281,11 @@ private slots:
     {
         QFETCH(QString, field);
         makeManyValues();
-        query = std::make_unique<PgQuery>("dsMany");
-        query->setConnection(connection.get());
-        query->setSQL({"select id, name, qty from many order by id"});
-        query->addField({"id", DataType::Integer});
-        query->addField({"name", DataType::WideMemo});
-        query->addField({"qty", DataType::Float});
+        query = makeQuery("dsMany", connection.get(), {"select id, name, qty from many order by id"},
+                          {{"id", DataType::Integer}, {"name", DataType::WideMemo}, {"qty", DataType::Float}});
         query->setReadOnly(true);
         GridViewController many;
-        many.setDataSet(query.get());
-        for (const char* name : {"id", "name", "qty"})
-            many.addColumn({QStringLiteral("view") + name, name, QString(), 0});
+        showQuery(many, *query);
         query->open();
         QFETCH(bool, caseInsensitive);
         many.setCaseInsensitive(caseInsensitive);
@@ -309,15 +299,10 @@ private slots:
     void aChangedValueIsOfferedNextTime()
     {
         makeManyValues();
-        query = std::make_unique<PgQuery>("dsMany");
-        query->setConnection(connection.get());
-        query->setSQL({"select id, qty from many order by id"});
-        query->addField({"id", DataType::Integer});
-        query->addField({"qty", DataType::Float});
+        query = makeQuery("dsMany", connection.get(), {"select id, qty from many order by id"},
+                          {{"id", DataType::Integer}, {"qty", DataType::Float}});
         grid = std::make_unique<DataGrid>();
-        view()->setDataSet(query.get());
-        view()->addColumn({"viewid", "id", QString(), 90});
-        view()->addColumn({"viewqty", "qty", QString(), 90});
+        showQuery(*view(), *query, {{"id", QString(), 90}, {"qty", QString(), 90}});
         grid->show();
         query->open();
         GridHeaderFilterList* list = openList(1);
