@@ -18,7 +18,7 @@ std::unique_ptr<PgQuery> makeQuery(const QString& name, PgConnection* connection
 // A grid column over a query's field, with the caption and width that a test needs.
 struct FieldColumn {
     QString field;
-    QString caption;  // empty: the header reads the field name
+    QString caption = {};  // empty: the header reads the field name
     int width = 0;    // 0: the grid's default width
 };
 
