@@ -126,6 +126,17 @@ class GridValuesTest : public QObject {
         query->open();
     }
 
+    // The rows, unfiltered, whose cell in the column shows that text.
+    QList<int> rowsShowing(int column, const QString& shown)
+    {
+        QList<int> rows;
+        for (int row = 0; row < controller()->rowCount(); ++row) {
+            if (controller()->displayText(row, column) == shown)
+                rows << row;
+        }
+        return rows;
+    }
+
     // The ids of the rows shown, in display order.
     QList<int> shownIds()
     {
@@ -231,11 +242,7 @@ private slots:
         GridTableView* view = grid->view();
         for (const auto& [column, field] : {std::pair(1, "f"), std::pair(2, "n")}) {
             const QString shown = controller()->displayText(id, column);
-            QList<int> showingIt;
-            for (int row = 0; row < controller()->rowCount(); ++row) {
-                if (controller()->displayText(row, column) == shown)
-                    showingIt << row;
-            }
+            const QList<int> showingIt = rowsShowing(column, shown);
             controller()->setFilterText(column, shown);
             QCOMPARE(shownIds(), showingIt);
             controller()->setFilterText(column, QString());
@@ -383,11 +390,7 @@ private slots:
         GridTableView* view = grid->view();
         for (const auto& [column, field] : {std::pair(1, "d"), std::pair(2, "ts"), std::pair(3, "b")}) {
             const QString shown = controller()->displayText(id, column);
-            QList<int> showingIt;
-            for (int row = 0; row < controller()->rowCount(); ++row) {
-                if (controller()->displayText(row, column) == shown)
-                    showingIt << row;
-            }
+            const QList<int> showingIt = rowsShowing(column, shown);
             controller()->setFilterText(column, shown);
             QVERIFY2(controller()->filtered(), qPrintable(shown));
             QCOMPARE(shownIds(), showingIt);
