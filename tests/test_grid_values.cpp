@@ -61,6 +61,18 @@ class GridValuesTest : public QObject {
         {"lowest double", -DBL_MAX, -1000000},
     };
 
+    // A grid with one column per field over a new query, shown and open.
+    void openGrid(const QString& name, const QStringList& sql, const QList<FieldDef>& fields)
+    {
+        query = makeQuery(name, connection.get(), sql, fields);
+        grid = std::make_unique<DataGrid>();
+        showQuery(*grid->view(), *query);
+        grid->resize(800, 400);
+        grid->show();
+        QApplication::setActiveWindow(grid.get());
+        query->open();
+    }
+
     void openShownNumbers()
     {
         sandbox::execute(db, "drop table if exists shown");
@@ -70,14 +82,8 @@ class GridValuesTest : public QObject {
                              {QString::number(id), QString::number(kShownNumbers[id].real, 'g', 17), QString::number(kShownNumbers[id].integer)});
         }
         grid.reset();
-        query = makeQuery("dsShown", connection.get(), {"select id, f, n from shown order by id"},
-                          {{"id", DataType::Integer}, {"f", DataType::Float}, {"n", DataType::LargeInt}});
-        grid = std::make_unique<DataGrid>();
-        showQuery(*grid->view(), *query);
-        grid->resize(800, 400);
-        grid->show();
-        QApplication::setActiveWindow(grid.get());
-        query->open();
+        openGrid("dsShown", {"select id, f, n from shown order by id"},
+                 {{"id", DataType::Integer}, {"f", DataType::Float}, {"n", DataType::LargeInt}});
     }
 
     // Wall times that show to the minute, so that what is shown is the whole value: both
@@ -116,14 +122,8 @@ class GridValuesTest : public QObject {
                               date.toString(Qt::ISODate) + moments[std::size_t(id)].time.toString(" HH:mm"), id % 2 ? "true" : "false"});
         }
         grid.reset();
-        query = makeQuery("dsMoments", connection.get(), {"select id, d, ts, b from moments order by id"},
-                          {{"id", DataType::Integer}, {"d", DataType::Date}, {"ts", DataType::DateTime}, {"b", DataType::Boolean}});
-        grid = std::make_unique<DataGrid>();
-        showQuery(*grid->view(), *query);
-        grid->resize(800, 400);
-        grid->show();
-        QApplication::setActiveWindow(grid.get());
-        query->open();
+        openGrid("dsMoments", {"select id, d, ts, b from moments order by id"},
+                 {{"id", DataType::Integer}, {"d", DataType::Date}, {"ts", DataType::DateTime}, {"b", DataType::Boolean}});
     }
 
     // The rows, unfiltered, whose cell in the column shows that text.
@@ -167,16 +167,10 @@ private slots:
     void init()
     {
         boxes.emplace();
-        query = makeQuery("dsVals", connection.get(), {"select id, t, m, b, i, f, d, ts from vals order by id"},
-                          {{"id", DataType::Integer}, {"t", DataType::WideString, 20}, {"m", DataType::WideMemo},
-                           {"b", DataType::Boolean}, {"i", DataType::Integer}, {"f", DataType::Float},
-                           {"d", DataType::Date}, {"ts", DataType::DateTime}});
-        grid = std::make_unique<DataGrid>();
-        showQuery(*grid->view(), *query);
-        grid->resize(800, 400);
-        grid->show();
-        QApplication::setActiveWindow(grid.get());
-        query->open();
+        openGrid("dsVals", {"select id, t, m, b, i, f, d, ts from vals order by id"},
+                 {{"id", DataType::Integer}, {"t", DataType::WideString, 20}, {"m", DataType::WideMemo},
+                  {"b", DataType::Boolean}, {"i", DataType::Integer}, {"f", DataType::Float},
+                  {"d", DataType::Date}, {"ts", DataType::DateTime}});
     }
 
     void cleanup()
